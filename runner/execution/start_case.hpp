@@ -1,0 +1,50 @@
+// Starting a case on a worker thread of its own and joining it.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "execution/result_queue.hpp"
+#include "run/run_options.hpp"
+#include "run/test_types.hpp"
+
+namespace runner {
+
+// Creates a thread; pthread_create's contract. Replaceable so tests can make
+// thread creation report a limit.
+using SpawnFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+struct ExecutionSeams {
+    SpawnFn spawn = nullptr;  // nullptr: the system's thread creation
+};
+
+struct WorkerState;
+
+// The handle of a case's worker thread, held until the case is joined.
+class WorkerHandle {
+public:
+    WorkerHandle(pthread_t thread, std::shared_ptr<WorkerState> state)
+        : thread_(thread), state_(std::move(state)) {}
+    pthread_t thread() const { return thread_; }
+    const std::shared_ptr<WorkerState>& state() const { return state_; }
+
+private:
+    pthread_t thread_;
+    std::shared_ptr<WorkerState> state_;
+};
+
+// Starts a case: an ignored result at once, a benchmark synchronously, otherwise a
+// worker thread named after the case. No handle when the case ran without a worker.
+std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool force_ignore,
+                                       const RunOptions& options,
+                                       const std::shared_ptr<ResultQueue>& results,
+                                       const ExecutionSeams& seams = {});
+
+// Waits for the worker; an ok outcome becomes "panicked after reporting success"
+// when the worker aborted after sending its result.
+void join_case(std::optional<WorkerHandle> worker, CompletedTest& result);
+
+}  // namespace runner
