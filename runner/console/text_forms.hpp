@@ -14,5 +14,7 @@ std::string thousands_grouped(double nanoseconds);
 std::string bench_figures(const BenchSamples& samples);
 // Whole seconds plus nanoseconds / 1e9, with `digits` digits after the point.
 std::string seconds_text(std::chrono::nanoseconds duration, int digits);
+// The value with `digits` digits after the point: (0.5, 2) -> "0.50".
+std::string fixed_decimal(double value, int digits);
 
 }  // namespace runner
