@@ -1,0 +1,246 @@
+#include "run/run_cases.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "cli/command_line.hpp"
+#include "console/output_sink.hpp"
+#include "execution/bench.hpp"
+#include "execution/panic.hpp"
+#include "execution/result_queue.hpp"
+#include "reports/log_lines.hpp"
+#include "run/formatter_factory.hpp"
+#include "run/select_cases.hpp"
+#include "run/shuffle.hpp"
+
+namespace runner {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct QueuedCase {
+    std::uint64_t id;
+    TestCase test;
+};
+
+std::size_t longest_bench_name(const std::vector<TestCase>& cases) {
+    std::size_t width = 0;
+    for (const TestCase& test : cases)
+        if (test.body.is_bench())
+            width = std::max(width, test.desc.name.size());
+    return width;
+}
+
+std::optional<std::uint64_t> run_seed(const RunOptions& options) {
+    if (options.shuffle_seed)
+        return options.shuffle_seed;
+    if (!options.shuffle)
+        return std::nullopt;
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    if (since_epoch.count() < 0)
+        panic("Failed to get system time: the system clock is set before 1970-01-01 00:00:00 UTC");
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+}
+
+// A benchmark that does not run as one runs its body once, as a test.
+TestBody run_once(const BenchFn& bench) {
+    return TestBody::static_test([bench] {
+        run_bench_once(bench);
+        return TestFnResult{};
+    });
+}
+
+// The main thread's side of a run: starts cases, waits for results, and hands
+// every event to the formatter and the state, in order.
+class RunLoop {
+public:
+    RunLoop(const RunOptions& options, ReportFormatter& formatter, RunState& state,
+            std::uint64_t concurrency, const RunSeams& seams)
+        : options_(options),
+          formatter_(formatter),
+          state_(state),
+          concurrency_(concurrency),
+          seams_(seams),
+          results_(std::make_shared<ResultQueue>()) {}
+
+    IoStatus run(std::vector<TestCase> cases) {
+        const std::size_t handed = cases.size();
+        std::vector<TestCase> selected = select_cases(options_, std::move(cases));
+
+        std::deque<QueuedCase> tests;
+        std::vector<QueuedCase> benches;
+        std::uint64_t next_id = 0;
+        for (TestCase& test : selected) {
+            if (test.body.is_bench() && !options_.run_benchmarks)
+                test.body = run_once(test.body.bench());
+            const bool bench = test.body.is_bench();
+            test.desc.padding = bench ? NamePadding::pad_on_right : NamePadding::none;
+            if (bench)
+                benches.push_back({next_id++, std::move(test)});
+            else
+                tests.push_back({next_id++, std::move(test)});
+        }
+
+        state_.filtered_out = handed - selected.size();
+        const std::optional<std::uint64_t> seed = run_seed(options_);
+        state_.total = selected.size();
+        RUNNER_TRY(formatter_.on_run_start(selected.size(), seed));
+
+        if (seed)
+            shuffle_by(*seed, tests, [](const QueuedCase& q) -> const TestDescriptor& { return q.test.desc; });
+
+        const bool force_ignore = !options_.run_tests;
+        bool stopped = false;
+        if (concurrency_ == 1)
+            RUNNER_TRY(run_sequential(tests, force_ignore, stopped));
+        else
+            RUNNER_TRY(run_parallel(tests, force_ignore, stopped));
+        if (options_.run_benchmarks && !stopped)
+            RUNNER_TRY(run_benchmarks(benches));
+        return {};
+    }
+
+private:
+    IoStatus run_sequential(std::deque<QueuedCase>& tests, bool force_ignore, bool& stopped) {
+        for (QueuedCase& queued : tests) {
+            RUNNER_TRY(formatter_.on_test_start(queued.test.desc));
+            auto worker = start_case(std::move(queued.test), queued.id, force_ignore, options_,
+                                     results_, seams_.execution);
+            CompletedTest result = results_->receive();
+            join_case(std::move(worker), result);
+            const bool stop = options_.fail_fast && result.outcome.is_failure();
+            RUNNER_TRY(deliver(std::move(result)));
+            if (stop) {
+                stopped = true;
+                break;
+            }
+        }
+        return {};
+    }
+
+    struct Running {
+        TestDescriptor desc;  // for the long-running notice
+        std::optional<WorkerHandle> worker;
+    };
+    struct Deadline {
+        std::uint64_t id;
+        Clock::time_point at;
+    };
+
+    IoStatus run_parallel(std::deque<QueuedCase>& tests, bool force_ignore, bool& stopped) {
+        std::unordered_map<std::uint64_t, Running> running;
+        std::deque<Deadline> deadlines;  // started in order, so ordered by deadline
+        std::uint64_t in_flight = 0;
+        while (in_flight > 0 || !tests.empty()) {
+            while (in_flight < concurrency_ && !tests.empty()) {
+                QueuedCase queued = std::move(tests.front());
+                tests.pop_front();
+                const Clock::time_point deadline = Clock::now() + seams_.long_running_after;
+                RUNNER_TRY(formatter_.on_test_start(queued.test.desc));
+                TestDescriptor desc = queued.test.desc;
+                auto worker = start_case(std::move(queued.test), queued.id, force_ignore, options_,
+                                         results_, seams_.execution);
+                running.insert_or_assign(queued.id, Running{std::move(desc), std::move(worker)});
+                deadlines.push_back({queued.id, deadline});
+                ++in_flight;
+            }
+
+            std::optional<CompletedTest> result;
+            while (!result) {
+                if (deadlines.empty()) {
+                    result = results_->receive();
+                    break;
+                }
+                result = results_->receive_until(deadlines.front().at);
+                const Clock::time_point now = Clock::now();
+                while (!deadlines.empty() && deadlines.front().at <= now) {
+                    const auto it = running.find(deadlines.front().id);
+                    deadlines.pop_front();
+                    if (it != running.end())
+                        RUNNER_TRY(formatter_.on_timeout(it->second.desc));
+                }
+            }
+
+            std::optional<WorkerHandle> worker;
+            if (const auto it = running.find(result->id); it != running.end()) {
+                worker = std::move(it->second.worker);
+                running.erase(it);
+            }
+            join_case(std::move(worker), *result);
+            const bool stop = options_.fail_fast && result->outcome.is_failure();
+            RUNNER_TRY(deliver(std::move(*result)));
+            --in_flight;
+            if (stop) {
+                // Cases still in flight are abandoned: their results are never read.
+                stopped = true;
+                break;
+            }
+        }
+        return {};
+    }
+
+    IoStatus run_benchmarks(std::vector<QueuedCase>& benches) {
+        for (QueuedCase& queued : benches) {
+            RUNNER_TRY(formatter_.on_test_start(queued.test.desc));
+            auto worker = start_case(std::move(queued.test), queued.id, false, options_, results_,
+                                     seams_.execution);
+            CompletedTest result = results_->receive();
+            join_case(std::move(worker), result);
+            RUNNER_TRY(deliver(std::move(result)));
+        }
+        return {};
+    }
+
+    IoStatus deliver(CompletedTest&& result) {
+        if (state_.log_writer)
+            RUNNER_TRY(state_.log_writer->write(result_log_line(result.desc, result.outcome, result.exec_time)));
+        RUNNER_TRY(formatter_.on_result(result.desc, result.outcome, result.exec_time, result.output, state_));
+        state_.count(std::move(result));
+        return {};
+    }
+
+    const RunOptions& options_;
+    ReportFormatter& formatter_;
+    RunState& state_;
+    const std::uint64_t concurrency_;
+    const RunSeams& seams_;
+    // Shared with the workers, so that abandoned ones can still send.
+    std::shared_ptr<ResultQueue> results_;
+};
+
+}  // namespace
+
+IoResult<bool> run_cases(const RunOptions& options, std::vector<TestCase> cases) {
+    // Settled before anything of the run is written: an invalid thread-count
+    // setting ends the run here.
+    const std::uint64_t concurrency = options.test_threads ? *options.test_threads : default_thread_count();
+    FdSink out(1);
+    FormatterBox formatter = make_run_formatter(options, out, longest_bench_name(cases), concurrency > 1);
+    return run_cases_with(options, std::move(cases), formatter.get(), concurrency);
+}
+
+IoResult<bool> run_cases_with(const RunOptions& options, std::vector<TestCase> cases,
+                              ReportFormatter& formatter, std::uint64_t concurrency,
+                              const RunSeams& seams) {
+    RunState state;
+    state.show_output = options.show_output;
+    if (options.log_file) {
+        IoResult<LogFile> log = LogFile::create(*options.log_file);
+        if (!log)
+            return log.error();
+        state.log_writer.emplace(std::move(log.value()));
+    }
+    const Clock::time_point start = Clock::now();
+    RunLoop loop(options, formatter, state, std::max<std::uint64_t>(concurrency, 1), seams);
+    RUNNER_TRY(loop.run(std::move(cases)));
+    state.exec_time = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+    return formatter.on_run_finish(state);
+}
+
+}  // namespace runner

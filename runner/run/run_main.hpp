@@ -1,0 +1,26 @@
+// The runner's entry: parse, then list or run, then set the exit status.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "run/test_types.hpp"
+
+namespace runner {
+
+// Replaces show_output and panic_abort after parsing.
+struct OptionsOverride {
+    bool show_output = false;
+    bool panic_abort = false;
+};
+
+// Returns only when the exit status is 0; otherwise ends the process with 101.
+void run_main(std::span<const std::string> args, std::vector<TestCase> cases,
+              std::optional<OptionsOverride> override_options = std::nullopt);
+
+// Runs a fixed table with the process arguments. Returns when the exit status is 0.
+void run_static_table(std::span<const TestCase> table);
+
+}  // namespace runner
