@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/select_cases.hpp"
+
+namespace runner {
+namespace {
+
+TestCase make(std::string name, bool ignore = false,
+              PanicExpectation panic = PanicExpectation::not_expected()) {
+    TestCase test{TestDescriptor{}, TestBody::static_test({})};
+    test.desc.name = std::move(name);
+    test.desc.ignore = ignore;
+    test.desc.panic_expectation = std::move(panic);
+    return test;
+}
+
+const std::vector<TestCase> table = {
+    make("dashboard_layout_grid_baseline_defines_three_column_shell"),
+    make("dashboard_layout_tests_refresh_and_selection_defaults"),
+    make("flaky_network", true),
+    make("panics_on_bad_input", false, PanicExpectation::expected()),
+};
+
+// "name" or "name!" (the ignore flag set after selection).
+std::vector<std::string> selected(const RunOptions& options) {
+    std::vector<std::string> out;
+    for (const TestCase& test : select_cases(options, table))
+        out.push_back(test.desc.name + (test.desc.ignore ? "!" : ""));
+    return out;
+}
+
+struct Selection {
+    const char* label;
+    RunOptions options;
+    std::vector<std::string> expected;
+};
+
+RunOptions with(auto&& change) {
+    RunOptions options;
+    change(options);
+    return options;
+}
+
+TEST(SelectCases, FiltersSkipsAndIgnoredModes) {
+    const std::string grid = "dashboard_layout_grid_baseline_defines_three_column_shell";
+    const std::string refresh = "dashboard_layout_tests_refresh_and_selection_defaults";
+    const std::vector<Selection> cases = {
+        {"everything, table order", {}, {grid, refresh, "flaky_network!", "panics_on_bad_input"}},
+        {"substring filter", with([](RunOptions& o) { o.filters = {"refresh"}; }), {refresh}},
+        {"any filter matches", with([](RunOptions& o) { o.filters = {"grid", "refresh"}; }), {grid, refresh}},
+        {"exact filter needs the whole name",
+         with([](RunOptions& o) { o.filters = {"dashboard_layout"}; o.exact_match = true; }), {}},
+        {"exact filter equal to a name",
+         with([&](RunOptions& o) { o.filters = {refresh}; o.exact_match = true; }), {refresh}},
+        {"empty filter matches every name by substring", with([](RunOptions& o) { o.filters = {""}; }),
+         {grid, refresh, "flaky_network!", "panics_on_bad_input"}},
+        {"empty filter matches no name exactly",
+         with([](RunOptions& o) { o.filters = {""}; o.exact_match = true; }), {}},
+        {"skip by substring", with([](RunOptions& o) { o.skip_filters = {"grid", "flaky", "panics"}; }),
+         {refresh}},
+        {"exact skip skips nothing partial",
+         with([](RunOptions& o) { o.skip_filters = {"grid"}; o.exact_match = true; }),
+         {grid, refresh, "flaky_network!", "panics_on_bad_input"}},
+        {"filters before skips", with([](RunOptions& o) { o.filters = {"dashboard"}; o.skip_filters = {"grid"}; }),
+         {refresh}},
+        {"exclude should panic", with([](RunOptions& o) { o.exclude_should_panic = true; }),
+         {grid, refresh, "flaky_network!"}},
+        {"include clears ignore flags", with([](RunOptions& o) { o.ignored_mode = IgnoredMode::include; }),
+         {grid, refresh, "flaky_network", "panics_on_bad_input"}},
+        {"only keeps ignored cases, cleared", with([](RunOptions& o) { o.ignored_mode = IgnoredMode::only; }),
+         {"flaky_network"}},
+        {"only with nothing ignored among the filtered",
+         with([](RunOptions& o) { o.filters = {"dashboard"}; o.ignored_mode = IgnoredMode::only; }), {}},
+    };
+    for (const Selection& c : cases)
+        EXPECT_EQ(selected(c.options), c.expected) << c.label;
+}
+
+}  // namespace
+}  // namespace runner

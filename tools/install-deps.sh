@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, from Debian's packages and npm.
+# Idempotent: only missing packages are installed (as root, or through sudo).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    cmake g++ make pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev
+    python3 libxml2-utils python3-junitparser
+    nodejs npm libinput10
+    clang-14 libclang-rt-14-dev
+    util-linux procps
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    sudo_cmd=()
+    [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -q
+    "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The Slint compiler for Node.js, which proves ui/dashboard.slint is real Slint.
+if [[ ! -d tests/ui/node_modules/slint-ui ]]; then
+    (cd tests/ui && npm ci --ignore-scripts --no-audit --no-fund)
+fi
