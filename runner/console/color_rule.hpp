@@ -1,0 +1,16 @@
+// Whether a run's console report is coloured.
+#pragma once
+
+#include <string_view>
+
+#include "run/run_options.hpp"
+
+namespace runner {
+
+// Colour goes out as ANSI control sequences. `always` colours even a redirected
+// stream; `auto` colours only a terminal and only when case output is captured, so
+// that uncaptured case output cannot interleave with control sequences. A terminal
+// that TERM declares "dumb" shows the sequences as garbage, so it never gets colour.
+bool color_rule(ColorChoice choice, bool no_capture, bool is_terminal, std::string_view term);
+
+}  // namespace runner

@@ -1,0 +1,63 @@
+#include "console/run_summary.hpp"
+
+#include <algorithm>
+
+#include "console/text_forms.hpp"
+#include "execution/utf8.hpp"
+
+namespace runner {
+
+IoStatus write_section(ConsoleOutput& out, std::string_view title, const CaseOutputs& entries) {
+    constexpr std::string_view block_head = "---- ";
+    constexpr std::string_view block_tail = " stdout ----\n";
+    std::vector<std::string_view> names;
+    names.reserve(entries.size());
+    std::size_t size = 2 * (title.size() + 3) + 1;
+    bool has_blocks = false;
+    for (const auto& [desc, output] : entries) {
+        names.emplace_back(desc.name);
+        size += 4 + desc.name.size() + 1;
+        if (!output.empty()) {
+            has_blocks = true;
+            size += block_head.size() + desc.name.size() + block_tail.size() + output.size() + 1;
+        }
+    }
+    std::sort(names.begin(), names.end());
+
+    std::string text;
+    text.reserve(size);
+    text.append("\n").append(title).append(":\n");
+    if (has_blocks)
+        text.push_back('\n');
+    for (const auto& [desc, output] : entries) {
+        if (output.empty())
+            continue;
+        text.append(block_head).append(desc.name).append(block_tail);
+        append_utf8_lossy(text, output);
+        text.push_back('\n');
+    }
+    text.append("\n").append(title).append(":\n");
+    for (const std::string_view name : names)
+        text.append("    ").append(name).push_back('\n');
+    return out.write_plain(text);
+}
+
+IoStatus write_summary_line(ConsoleOutput& out, const RunState& state) {
+    RUNNER_TRY(out.write_plain("\ntest result: "));
+    if (state.failed == 0)
+        RUNNER_TRY(out.write_colored("ok", Color::green));
+    else
+        RUNNER_TRY(out.write_colored("FAILED", Color::red));
+    std::string tail = ". ";
+    tail.append(std::to_string(state.passed)).append(" passed; ");
+    tail.append(std::to_string(state.failed)).append(" failed; ");
+    tail.append(std::to_string(state.ignored)).append(" ignored; ");
+    tail.append(std::to_string(state.measured)).append(" measured; ");
+    tail.append(std::to_string(state.filtered_out)).append(" filtered out");
+    if (state.exec_time)
+        tail.append("; finished in ").append(seconds_text(*state.exec_time, 2)).append("s");
+    tail.append("\n\n");
+    return out.write_plain(tail);
+}
+
+}  // namespace runner

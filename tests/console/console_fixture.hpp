@@ -1,0 +1,75 @@
+// Sinks and hand-made cases for driving the console reports in memory.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_output.hpp"
+#include "console/output_sink.hpp"
+#include "run/run_state.hpp"
+#include "run/test_types.hpp"
+
+namespace runner::testing {
+
+// Keeps every write apart, and fails every write from the given one on (0-based).
+class RecordingSink final : public OutputSink {
+  public:
+    explicit RecordingSink(std::optional<std::size_t> fail_from = std::nullopt)
+        : fail_from_(fail_from) {}
+
+    IoStatus write(std::string_view bytes) override {
+        if (fail_from_ && writes_.size() >= *fail_from_) {
+            ++refused_;
+            return IoError::from_os(28);
+        }
+        writes_.emplace_back(bytes);
+        return {};
+    }
+    const std::vector<std::string>& writes() const { return writes_; }
+    std::size_t refused() const { return refused_; }
+    void clear() { writes_.clear(); }
+    std::string text() const {
+        std::string all;
+        for (const auto& w : writes_)
+            all += w;
+        return all;
+    }
+
+  private:
+    std::optional<std::size_t> fail_from_;
+    std::vector<std::string> writes_;
+    std::size_t refused_ = 0;
+};
+
+inline std::string strip_ansi(const std::string& text) {
+    static const std::regex sequence("\x1b\\[[0-9;]*m");
+    return std::regex_replace(text, sequence, "");
+}
+
+inline TestDescriptor make_desc(std::string name, TestKind kind = TestKind::unknown) {
+    TestDescriptor desc;
+    desc.name = std::move(name);
+    desc.kind = kind;
+    return desc;
+}
+
+inline TestDescriptor bench_desc(std::string name) {
+    TestDescriptor desc = make_desc(std::move(name));
+    desc.padding = NamePadding::pad_on_right;
+    return desc;
+}
+
+inline ListingCounts listing_counts(std::uint64_t tests, std::uint64_t benchmarks = 0,
+                                    std::uint64_t ignored = 0) {
+    ListingCounts counts;
+    counts.tests = tests;
+    counts.benchmarks = benchmarks;
+    counts.ignored = ignored;
+    return counts;
+}
+
+}  // namespace runner::testing
