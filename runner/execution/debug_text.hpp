@@ -6,8 +6,9 @@
 
 namespace runner {
 
-// "\"a\\\"b\"" for a"b; tab, CR, LF and NUL as \t \r \n \0; other non-printable
-// characters and combining marks as \u{hex}; invalid UTF-8 bytes as \x{hex}.
+// The text in double quotes; a backslash before every double quote and backslash;
+// tab, CR, LF and NUL as \t \r \n \0; characters that do not show on their own and
+// combining marks as \u{hex}; bytes that are not valid UTF-8 as \xhh.
 std::string debug_text(std::string_view text);
 
 }  // namespace runner

@@ -1,0 +1,16 @@
+// Stack traces for failure reports.
+#pragma once
+
+#include <string>
+
+namespace runner {
+
+// Whether DASHBOARD_TEST_BACKTRACE asks for stack traces: set to anything but "0".
+// Read once per process.
+bool backtrace_enabled();
+
+// The calling thread's stack, innermost frame first, without this function's frame:
+// "stack backtrace:\n" and one line per frame.
+std::string capture_backtrace();
+
+}  // namespace runner

@@ -1,0 +1,29 @@
+// The capture buffer of one case, shared by its worker and the threads it starts.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+class CaptureBuffer {
+  public:
+    // Appends the bytes, unless the case has already taken its output; false then,
+    // and the writer sends them to the process's stream instead.
+    bool append(std::string_view bytes);
+
+    // The bytes written so far. Later writes are no longer captured.
+    std::string close();
+
+    // The bytes written so far, unless another thread holds the lock at this moment.
+    std::optional<std::string> try_take();
+
+  private:
+    std::mutex mutex_;
+    std::string bytes_;
+    bool closed_ = false;
+};
+
+}  // namespace runner

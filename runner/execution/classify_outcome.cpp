@@ -1,0 +1,51 @@
+#include "execution/classify_outcome.hpp"
+
+#include <string>
+
+#include "execution/debug_text.hpp"
+
+namespace runner {
+namespace {
+
+using Expect = PanicExpectation::Kind;
+
+TestOutcome by_expectation(const TestDescriptor& desc, const std::optional<AbortPayload>& payload) {
+    const PanicExpectation& expectation = desc.panic_expectation;
+    if (expectation.kind == Expect::not_expected)
+        return payload ? TestOutcome::failed() : TestOutcome::ok();
+    if (!payload) {
+        std::string message = "test did not panic as expected";
+        if (!desc.source_file.empty()) {
+            message.append(" at ").append(desc.source_file);
+            message.append(":").append(std::to_string(desc.start_line));
+            message.append(":").append(std::to_string(desc.start_col));
+        }
+        return TestOutcome::failed_with_message(std::move(message));
+    }
+    if (expectation.kind == Expect::expected)
+        return TestOutcome::ok();
+    if (!payload->is_text()) {
+        return TestOutcome::failed_with_message(
+            "expected panic with string value,\n found non-string value: `" + payload->type_name() +
+            "`\n     expected substring: " + debug_text(expectation.message));
+    }
+    if (payload->text().find(expectation.message) != std::string::npos)
+        return TestOutcome::ok();
+    return TestOutcome::failed_with_message(
+        "panic did not contain expected string\n      panic message: " +
+        debug_text(payload->text()) + "\n expected substring: " + debug_text(expectation.message));
+}
+
+}  // namespace
+
+TestOutcome classify_outcome(const TestDescriptor& desc, const std::optional<AbortPayload>& payload,
+                             const std::optional<TimeOptions>& time_options,
+                             std::optional<std::chrono::nanoseconds> exec_time) {
+    TestOutcome outcome = by_expectation(desc, payload);
+    if (outcome.kind() == TestOutcome::Kind::ok && time_options && time_options->error_on_excess &&
+        exec_time && *exec_time >= time_options->thresholds_for(desc.kind).critical)
+        return TestOutcome::time_limit_exceeded();
+    return outcome;
+}
+
+}  // namespace runner

@@ -1,0 +1,19 @@
+// How a case ended, judged against what its descriptor expected.
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "execution/abort_payload.hpp"
+#include "run/run_options.hpp"
+#include "run/test_types.hpp"
+
+namespace runner {
+
+// The outcome of a case from its abort payload (none when it completed) and, when
+// the options ask for it, its execution time against the critical threshold.
+TestOutcome classify_outcome(const TestDescriptor& desc, const std::optional<AbortPayload>& payload,
+                             const std::optional<TimeOptions>& time_options,
+                             std::optional<std::chrono::nanoseconds> exec_time);
+
+}  // namespace runner

@@ -1,0 +1,51 @@
+#include "execution/failure_hook.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
+#include "execution/capture.hpp"
+#include "execution/fd_write.hpp"
+
+namespace runner {
+namespace {
+
+// The handler the hook stands in front of; read by whichever thread ends the process.
+std::atomic<std::terminate_handler> next_handler{nullptr};
+bool installed = false;
+std::mutex install_mutex;
+
+[[noreturn]] void end_process() {
+    // Held until the process ends; the writes below re-enter it on this thread.
+    std_streams_lock().lock();
+    if (const auto buffer = exchange_capture(nullptr)) {
+        if (const auto bytes = buffer->try_take())
+            (void)write_all(STDOUT_FILENO, *bytes);  // the process is ending either way
+    }
+    if (const std::terminate_handler next = next_handler.load(); next != nullptr)
+        next();
+    std::abort();
+}
+
+}  // namespace
+
+void install_process_ending_hook() {
+    std::lock_guard lock(install_mutex);
+    if (installed)
+        return;
+    next_handler.store(std::set_terminate(&end_process));
+    installed = true;
+}
+
+void restore_default_failure_reporting() {
+    std::lock_guard lock(install_mutex);
+    if (!installed)
+        return;
+    std::set_terminate(next_handler.load());
+    installed = false;
+}
+
+}  // namespace runner

@@ -1,0 +1,41 @@
+#include "execution/failure_report.hpp"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "execution/backtrace.hpp"
+#include "execution/capture.hpp"
+#include "execution/thread_name.hpp"
+
+namespace runner {
+namespace {
+
+std::atomic<bool> note_written{false};
+
+}  // namespace
+
+std::string format_failure_report(std::string_view thread_name, long thread_id,
+                                  const SourceSite& where, std::string_view message) {
+    std::string report;
+    report.reserve(64 + thread_name.size() + where.file.size() + message.size());
+    report.append("\nthread '").append(thread_name).append("' (");
+    report.append(std::to_string(thread_id)).append(") panicked at ").append(where.file);
+    report.append(":").append(std::to_string(where.line));
+    report.append(":").append(std::to_string(where.column)).append(":\n");
+    report.append(message).append("\n");
+    return report;
+}
+
+void report_failure(const SourceSite& where, std::string_view message) {
+    std::string report = format_failure_report(current_thread_name(), gettid(), where, message);
+    if (backtrace_enabled())
+        report.append(capture_backtrace());
+    else if (!note_written.exchange(true, std::memory_order_relaxed))
+        report.append(backtrace_note);
+    // One write keeps the report whole among other threads' output. Its failure has
+    // nowhere to be reported: the abort itself still travels on to the runner.
+    (void)write_std_stream(StdStream::err, report);
+}
+
+}  // namespace runner

@@ -1,0 +1,29 @@
+// Running one case's body on the calling thread: capture, timing, classification.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "execution/failure_report.hpp"
+#include "execution/result_queue.hpp"
+#include "run/run_options.hpp"
+#include "run/test_types.hpp"
+
+namespace runner {
+
+// Runs the body with its output captured (unless no_capture) and timed (when
+// time_options is present), classifies how it ended and sends the CompletedTest.
+// A result is sent even when the body ends the thread by cancelling it.
+void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_t id,
+                    bool no_capture, const std::optional<TimeOptions>& time_options,
+                    ResultQueue& results);
+
+// Runs a benchmark body the same way and sends a bench result with its figures, or
+// failed when it aborted.
+void run_bench_in_process(const TestDescriptor& desc, const BenchFn& body, std::uint64_t id,
+                          bool no_capture, ResultQueue& results);
+
+// Where a case is declared; names the location of aborts that panic() did not raise.
+SourceSite declaration_site(const TestDescriptor& desc);
+
+}  // namespace runner

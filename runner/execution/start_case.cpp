@@ -1,0 +1,143 @@
+#include "execution/start_case.hpp"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "execution/catch_abort.hpp"
+#include "execution/io_error.hpp"
+#include "execution/panic.hpp"
+#include "execution/run_in_process.hpp"
+#include "execution/stream_routing.hpp"
+#include "execution/thread_name.hpp"
+
+namespace runner {
+
+struct WorkerState {
+    std::atomic<bool> aborted_after_send{false};
+};
+
+namespace {
+
+constexpr std::size_t default_stack_size = std::size_t{2} << 20;
+
+std::size_t read_stack_setting() {
+    const char* value = std::getenv("DASHBOARD_TEST_MIN_STACK");
+    if (value == nullptr)
+        return default_stack_size;
+    const std::string_view text(value);
+    std::size_t size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size())
+        return default_stack_size;
+    return size;
+}
+
+// At least the system's minimum, in whole pages.
+std::size_t usable_stack_size(std::size_t size) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    size = std::max<std::size_t>(size, PTHREAD_STACK_MIN);
+    if (size > SIZE_MAX - page)
+        return size - size % page;
+    return (size + page - 1) / page * page;
+}
+
+struct WorkerJob {
+    TestCase test;
+    std::uint64_t id;
+    bool no_capture;
+    std::optional<TimeOptions> time_options;
+    std::shared_ptr<ResultQueue> results;
+    std::shared_ptr<WorkerState> state;
+    void (*after_send)();
+};
+
+void* worker_main(void* raw) {
+    std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(raw));
+    set_current_thread_name(job->test.desc.name);
+    try {
+        run_in_process(job->test.desc, job->test.body.test(), job->id, job->no_capture,
+                       job->time_options, *job->results);
+    } catch (const abi::__forced_unwind&) {
+        throw;
+    } catch (...) {
+        // Only the runner's own bookkeeping can get here (out of memory); the case's
+        // result has been sent as failed on the way out.
+        return nullptr;
+    }
+    // Past this point the result is on its way; an abort can only mark the worker.
+    if (job->after_send != nullptr && call_catching_abort(
+                                          [&]() -> std::optional<AbortPayload> {
+                                              job->after_send();
+                                              return std::nullopt;
+                                          },
+                                          declaration_site(job->test.desc)))
+        job->state->aborted_after_send.store(true, std::memory_order_relaxed);
+    return nullptr;
+}
+
+}  // namespace
+
+std::size_t worker_stack_size() {
+    static const std::size_t size = usable_stack_size(read_stack_setting());
+    return size;
+}
+
+std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool force_ignore,
+                                       const RunOptions& options,
+                                       const std::shared_ptr<ResultQueue>& results,
+                                       const ExecutionSeams& seams) {
+    if (force_ignore || test.desc.ignore) {
+        results->send({id, std::move(test.desc), TestOutcome::ignored(), std::nullopt, {}});
+        return std::nullopt;
+    }
+    if (const IoStatus routed = install_capture_routing(); !routed)
+        panic("failed to set up output capture: " + routed.error().display());
+    if (test.body.is_bench()) {
+        run_bench_in_process(test.desc, test.body.bench(), id, options.no_capture, *results);
+        return std::nullopt;
+    }
+
+    auto state = std::make_shared<WorkerState>();
+    auto job = std::make_unique<WorkerJob>(WorkerJob{std::move(test), id, options.no_capture,
+                                                     options.time_options, results, state,
+                                                     seams.after_send});
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    // A size the system refuses leaves its default, as the case can still run.
+    (void)pthread_attr_setstacksize(&attr, worker_stack_size());
+    pthread_t thread{};
+    const SpawnFn spawn = seams.spawn != nullptr ? seams.spawn : &pthread_create;
+    const int rc = spawn(&thread, &attr, &worker_main, job.get());
+    pthread_attr_destroy(&attr);
+    if (rc == 0) {
+        job.release();  // the worker owns it now
+        return WorkerHandle(thread, std::move(state));
+    }
+    if (rc == EAGAIN) {
+        // The thread limit is reached: run the case here and now instead.
+        run_in_process(job->test.desc, job->test.body.test(), id, job->no_capture,
+                       job->time_options, *results);
+        return std::nullopt;
+    }
+    panic("failed to spawn thread to run test: " + IoError::from_os(rc).display());
+}
+
+void join_case(std::optional<WorkerHandle> worker, CompletedTest& result) {
+    if (!worker)
+        return;
+    // Joining a thread this runner created and never joined cannot fail.
+    (void)pthread_join(worker->thread(), nullptr);
+    if (worker->state()->aborted_after_send.load(std::memory_order_relaxed) &&
+        result.outcome.kind() == TestOutcome::Kind::ok)
+        result.outcome = TestOutcome::failed_with_message("panicked after reporting success");
+}
+
+}  // namespace runner

@@ -1,0 +1,14 @@
+// Routes the program's printing facilities through the per-thread capture:
+// the C streams stdout and stderr and the C++ streams std::cout, std::cerr and
+// std::clog. Direct writes to file descriptors are not affected.
+#pragma once
+
+#include "execution/io_error.hpp"
+
+namespace runner {
+
+// Installs the routing once per process; later calls do nothing. It stays in
+// place for the life of the process. Pending buffered output is flushed first.
+IoStatus install_capture_routing();
+
+}  // namespace runner

@@ -1,0 +1,62 @@
+// Threads started while a thread's output is captured write into the same
+// capture buffer. Every thread creation of the program passes through here, so
+// std::thread, std::jthread and std::async all inherit their creator's capture.
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "execution/capture.hpp"
+
+namespace runner {
+namespace {
+
+using CreateFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+// The definition this one stands in front of: the C library's, or a sanitizer
+// runtime's that itself forwards to the C library.
+CreateFn next_create() {
+    static const auto next = reinterpret_cast<CreateFn>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (next == nullptr) {
+        std::fputs("fatal runner error: no system pthread_create to forward to\n", stderr);
+        std::abort();
+    }
+    return next;
+}
+
+struct Launch {
+    void* (*start)(void*);
+    void* arg;
+    std::shared_ptr<CaptureBuffer> capture;
+};
+
+void* start_with_capture(void* raw) {
+    std::unique_ptr<Launch> launch(static_cast<Launch*>(raw));
+    exchange_capture(std::move(launch->capture));
+    void* (*start)(void*) = launch->start;
+    void* arg = launch->arg;
+    launch.reset();
+    return start(arg);
+}
+
+}  // namespace
+}  // namespace runner
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) noexcept {
+    using namespace runner;
+    std::shared_ptr<CaptureBuffer> capture = current_capture();
+    if (!capture)
+        return next_create()(thread, attr, start, arg);
+    auto* launch = new (std::nothrow) Launch{start, arg, std::move(capture)};
+    if (launch == nullptr)
+        return EAGAIN;
+    const int rc = next_create()(thread, attr, &start_with_capture, launch);
+    if (rc != 0)
+        delete launch;
+    return rc;
+}
