@@ -1,0 +1,48 @@
+// Finding the next byte that a text conversion must look at, eight bytes at a time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace runner {
+
+// A set of bytes: every control byte below 0x20 plus the listed ones.
+template <unsigned char... Extra>
+struct ByteSet {
+    static constexpr std::array<bool, 256> table = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0; b < 0x20; ++b)
+            t[b] = true;
+        ((t[Extra] = true), ...);
+        return t;
+    }();
+
+    static bool contains(unsigned char b) { return table[b]; }
+
+    // Whether any byte of the word is in the set (exact, no false positives).
+    static bool any_in(std::uint64_t word) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        // A byte below 0x20 borrows into its high bit; a byte equal to x becomes zero.
+        std::uint64_t hit = (word - ones * 0x20) & ~word & highs;
+        ((hit |= ((word ^ (ones * Extra)) - ones) & ~(word ^ (ones * Extra)) & highs), ...);
+        return hit != 0;
+    }
+
+    // The first byte at or after p that is in the set, or end.
+    static const char* find(const char* p, const char* end) {
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (any_in(word))
+                break;
+            p += 8;
+        }
+        while (p < end && !contains(static_cast<unsigned char>(*p)))
+            ++p;
+        return p;
+    }
+};
+
+}  // namespace runner

@@ -1,0 +1,65 @@
+#include "reports/json_escape.hpp"
+
+#include "reports/byte_scan.hpp"
+#include "reports/valid_text.hpp"
+
+namespace runner {
+namespace {
+
+using JsonSpecial = ByteSet<'"', '\\', 0x7F>;
+
+void append_escape(std::string& out, unsigned char b) {
+    switch (b) {
+        case '"':
+            out.append("\\\"");
+            return;
+        case '\\':
+            out.append("\\\\");
+            return;
+        case '\b':
+            out.append("\\b");
+            return;
+        case '\t':
+            out.append("\\t");
+            return;
+        case '\n':
+            out.append("\\n");
+            return;
+        case '\f':
+            out.append("\\f");
+            return;
+        case '\r':
+            out.append("\\r");
+            return;
+        default:
+            break;
+    }
+    constexpr char hex[] = "0123456789abcdef";
+    const char unicode[6] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 0xF]};
+    out.append(unicode, sizeof unicode);
+}
+
+}  // namespace
+
+void append_json_escaped(std::string& out, std::string_view bytes) {
+    std::string storage;
+    const std::string_view text = as_valid_utf8(bytes, storage);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    out.reserve(out.size() + text.size() + 16);
+    const char* run = p;
+    while ((p = JsonSpecial::find(p, end)) != end) {
+        out.append(run, p);
+        append_escape(out, static_cast<unsigned char>(*p));
+        run = ++p;
+    }
+    out.append(run, end);
+}
+
+std::string json_escaped(std::string_view bytes) {
+    std::string out;
+    append_json_escaped(out, bytes);
+    return out;
+}
+
+}  // namespace runner

@@ -1,0 +1,177 @@
+// The JUnit document: the declaration at run start, the rest in one write at the end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "report_fixture.hpp"
+#include "reports/junit_report.hpp"
+
+namespace runner {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace runner::testing;
+
+constexpr std::string_view declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+TEST(JunitReport, PassingRunOfTheProgramsCases) {
+    WriteLog out;
+    JunitReport report(out);
+    RunState state = make_state(2, 0, 0);
+    ASSERT_TRUE(report.on_run_start(2, std::nullopt));
+    ASSERT_TRUE(report.on_test_start(grid_case()));
+    ASSERT_TRUE(report.on_test_start(defaults_case()));
+    ASSERT_TRUE(report.on_result(grid_case(), TestOutcome::ok(), std::nullopt, "", state));
+    ASSERT_TRUE(report.on_result(defaults_case(), TestOutcome::ok(), std::nullopt, "", state));
+    EXPECT_EQ(out.writes(), std::vector<std::string>{std::string(declaration)});
+    state.passed = 2;
+    state.exec_time = 2ms;
+    const IoResult<bool> passed = report.on_run_finish(state);
+    ASSERT_TRUE(passed);
+    EXPECT_TRUE(passed.value());
+    ASSERT_EQ(out.writes().size(), 2u);
+    EXPECT_EQ(out.text(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
+              "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"2\" skipped=\"0\" >"
+              "<testcase classname=\"integration\" "
+              "name=\"dashboard_layout_grid_baseline_defines_three_column_shell\" time=\"0\"/>"
+              "<testcase classname=\"integration\" "
+              "name=\"dashboard_layout_tests_refresh_and_selection_defaults\" time=\"0\"/>"
+              "<system-out/><system-err/></testsuite></testsuites>\n");
+}
+
+TEST(JunitReport, RunThatSelectsNothing) {
+    WriteLog out;
+    JunitReport report(out);
+    ASSERT_TRUE(report.on_run_start(0, 42));
+    ASSERT_TRUE(report.on_run_finish(RunState{}));
+    EXPECT_EQ(out.text(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
+              "package=\"test\" id=\"0\" errors=\"0\" failures=\"0\" tests=\"0\" skipped=\"0\" >"
+              "<system-out/><system-err/></testsuite></testsuites>\n");
+}
+
+TEST(JunitReport, ElementPerOutcome) {
+    WriteLog out;
+    JunitReport report(out);
+    RunState state = make_state(9, 2, 4, 1);
+    state.show_output = true;
+    TestDescriptor ignored = make_desc("skipped::one", TestKind::unit);
+    ignored.ignore_message = "later";
+    const BenchSamples samples{.median = 2, .min = 1, .max = 3, .sum = 10.5, .mb_per_second = 7};
+    ASSERT_TRUE(report.on_run_start(9, std::nullopt));
+    ASSERT_TRUE(report.on_result(make_desc("a::b::c", TestKind::unit), TestOutcome::ok(), 3ms,
+                                 "hi\n", state));
+    ASSERT_TRUE(
+        report.on_result(make_desc("quiet", TestKind::unit), TestOutcome::ok(), 250ms, "", state));
+    ASSERT_TRUE(report.on_result(make_desc("guide - intro (line 3)", TestKind::doctest),
+                                 TestOutcome::failed(), 1s, "a\n\nb", state));
+    ASSERT_TRUE(report.on_result(make_desc("empty", TestKind::integration), TestOutcome::failed(),
+                                 std::nullopt, "", state));
+    ASSERT_TRUE(report.on_result(make_desc("msg"),
+                                 TestOutcome::failed_with_message("x < \"y\" &\nz"), std::nullopt,
+                                 "x]]>y", state));
+    ASSERT_TRUE(report.on_result(make_desc("slow", TestKind::integration),
+                                 TestOutcome::time_limit_exceeded(), 2s, "not written", state));
+    ASSERT_TRUE(report.on_result(ignored, TestOutcome::ignored(), std::nullopt, "", state));
+    ASSERT_TRUE(report.on_result(make_desc("bench_sum", TestKind::unit),
+                                 TestOutcome::bench(samples), std::nullopt, "", state));
+    ASSERT_TRUE(report.on_result(make_desc("m::pi", TestKind::unit), TestOutcome::failed(),
+                                 std::nullopt, "<?pi", state));
+    const IoResult<bool> passed = report.on_run_finish(state);
+    ASSERT_TRUE(passed);
+    EXPECT_FALSE(passed.value());
+    EXPECT_EQ(out.writes().at(0), declaration);
+    EXPECT_EQ(out.writes().at(1),
+              "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
+              "failures=\"4\" tests=\"9\" skipped=\"1\" >"
+              "<testcase classname=\"a::b\" name=\"c\" time=\"0.003\"><system-out>"
+              "<![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>"
+              "<testcase classname=\"root\" name=\"quiet\" time=\"0.25\"/>"
+              "<testcase classname=\"guide\" name=\"intro (line 3)\" time=\"1\">"
+              "<failure type=\"assert\"/><system-out><![CDATA[a]]>&#xA;&#xA;<![CDATA[b]]>"
+              "</system-out></testcase>"
+              "<testcase classname=\"integration\" name=\"empty\" time=\"0\">"
+              "<failure type=\"assert\"/></testcase>"
+              "<testcase classname=\"unknown\" name=\"msg\" time=\"0\">"
+              "<failure message=\"x &lt; &quot;y&quot; &amp;&#xA;z\" type=\"assert\"/>"
+              "<system-out><![CDATA[x]]]]><![CDATA[>y]]></system-out></testcase>"
+              "<testcase classname=\"integration\" name=\"slow\" time=\"2\">"
+              "<failure type=\"timeout\"/></testcase>"
+              "<testcase classname=\"benchmark::root\" name=\"bench_sum\" time=\"10.5\" />"
+              "<testcase classname=\"m\" name=\"pi\" time=\"0\"><failure type=\"assert\"/>"
+              "<system-out><![CDATA[<]]><![CDATA[?pi]]></system-out></testcase>"
+              "<system-out/><system-err/></testsuite></testsuites>\n");
+}
+
+TEST(JunitReport, PassingOutputIsWrittenOnlyWithShowOutput) {
+    WriteLog out;
+    JunitReport report(out);
+    const RunState state = make_state(1, 1, 0);
+    ASSERT_TRUE(report.on_result(make_desc("p"), TestOutcome::ok(), std::nullopt, "hi\n", state));
+    ASSERT_TRUE(report.on_run_finish(state));
+    EXPECT_NE(out.text().find("<testcase classname=\"unknown\" name=\"p\" time=\"0\"/>"),
+              std::string::npos)
+        << out.text();
+}
+
+TEST(JunitReport, HostileTextStaysWellFormed) {
+    WriteLog out;
+    JunitReport report(out);
+    const RunState state = make_state(1, 0, 1);
+    ASSERT_TRUE(report.on_result(make_desc("\x1b[1m\xff\"&<\n", TestKind::unit),
+                                 TestOutcome::failed_with_message("\x01\xEF\xBF\xBF"), std::nullopt,
+                                 "\x1b[0m\n\x00", state));
+    ASSERT_TRUE(report.on_run_finish(state));
+    EXPECT_NE(out.text().find("<testcase classname=\"root\" name=\"\xEF\xBF\xBD[1m\xEF\xBF\xBD"
+                              "&quot;&amp;&lt;&#xA;\" time=\"0\"><failure message=\""
+                              "\xEF\xBF\xBD\xEF\xBF\xBD\" type=\"assert\"/><system-out>"
+                              "<![CDATA[\xEF\xBF\xBD[0m]]>&#xA;<![CDATA[]]></system-out>"),
+              std::string::npos)
+        << out.text();
+}
+
+TEST(JunitReport, PendingResultsAreEmptiedByTheDocument) {
+    WriteLog out;
+    JunitReport report(out);
+    const RunState state = make_state(1, 1, 0);
+    ASSERT_TRUE(report.on_result(make_desc("once"), TestOutcome::ok(), std::nullopt, "", state));
+    ASSERT_TRUE(report.on_run_finish(state));
+    ASSERT_TRUE(report.on_run_finish(state));
+    ASSERT_EQ(out.writes().size(), 2u);
+    EXPECT_NE(out.writes()[0].find("name=\"once\""), std::string::npos);
+    EXPECT_EQ(out.writes()[1].find("name=\"once\""), std::string::npos);
+}
+
+TEST(JunitReport, ListingAndLongRunningNoticesWriteNothing) {
+    WriteLog out(0);
+    JunitReport report(out);
+    EXPECT_TRUE(report.on_discovery_start());
+    EXPECT_TRUE(report.on_test_discovered(grid_case(), "test"));
+    EXPECT_TRUE(report.on_discovery_finish(ListingCounts{}));
+    EXPECT_TRUE(report.on_test_start(grid_case()));
+    EXPECT_TRUE(report.on_timeout(grid_case()));
+}
+
+TEST(JunitReport, TimingReport) {
+    WriteLog out;
+    JunitReport report(out);
+    ASSERT_TRUE(report.on_merged_doctests_times(12.5, 0.25));
+    EXPECT_EQ(out.text(), "<report total_time=\"12.5\" compilation_time=\"0.25\"></report>\n");
+}
+
+TEST(JunitReport, WriteErrorIsReturned) {
+    WriteLog out(1);
+    JunitReport report(out);
+    const RunState state = make_state(1, 1, 0);
+    ASSERT_TRUE(report.on_run_start(1, std::nullopt));
+    ASSERT_TRUE(report.on_result(grid_case(), TestOutcome::ok(), std::nullopt, "", state));
+    const IoResult<bool> finish = report.on_run_finish(state);
+    ASSERT_FALSE(finish);
+    EXPECT_EQ(finish.error().os_code(), 28);
+    EXPECT_EQ(out.text(), declaration);
+}
+
+}  // namespace
+}  // namespace runner
