@@ -17,13 +17,13 @@ std::uint64_t names_hash(std::span<const TestDescriptor* const> descs);
 std::uint64_t next_draw(std::uint64_t state, std::uint64_t names);
 }  // namespace detail
 
-// Permutes items in place; the order depends only on the seed and on the names and
+// Permutes items (a random-access sequence) in place; the order depends only on the seed and on the names and
 // paddings of the items' descriptors (desc_of(item)) in their order before shuffling.
-template <typename T, typename DescOf>
-void shuffle_by(std::uint64_t seed, std::vector<T>& items, DescOf desc_of) {
+template <typename Items, typename DescOf>
+void shuffle_by(std::uint64_t seed, Items& items, DescOf desc_of) {
     std::vector<const TestDescriptor*> descs;
     descs.reserve(items.size());
-    for (const T& item : items)
+    for (const auto& item : items)
         descs.push_back(&desc_of(item));
     const std::uint64_t names = detail::names_hash(descs);
     std::uint64_t state = seed;

@@ -2,7 +2,7 @@
 
 namespace dashboard_layout_tests {
 
-std::string_view debug_string(RefreshState state) {
+std::string debug_string(RefreshState state) {
     switch (state) {
         case RefreshState::Idle: return "Idle";
         case RefreshState::Refreshing: return "Refreshing";
@@ -11,7 +11,7 @@ std::string_view debug_string(RefreshState state) {
     return "<invalid RefreshState>";
 }
 
-std::string_view debug_string(SelectionState state) {
+std::string debug_string(SelectionState state) {
     switch (state) {
         case SelectionState::Hovered: return "Hovered";
         case SelectionState::Selected: return "Selected";

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 namespace dashboard_layout_tests {
 
@@ -15,7 +15,7 @@ enum class SelectionState : std::uint8_t { Hovered = 0, Selected = 1, None = 2 }
 inline constexpr RefreshState default_refresh_state = RefreshState::Idle;
 inline constexpr SelectionState default_selection_state = SelectionState::None;
 
-std::string_view debug_string(RefreshState state);
-std::string_view debug_string(SelectionState state);
+std::string debug_string(RefreshState state);
+std::string debug_string(SelectionState state);
 
 }  // namespace dashboard_layout_tests

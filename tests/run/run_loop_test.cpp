@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "execution/bench.hpp"
+#include "execution/panic.hpp"
+#include "run/list_cases.hpp"
+#include "run/run_cases.hpp"
+#include "support/recording_formatter.hpp"
+
+namespace runner {
+namespace {
+
+using testing::RecordingFormatter;
+using namespace std::chrono_literals;
+
+TestCase make(std::string name, TestFn body) {
+    TestCase test{TestDescriptor{}, TestBody::static_test(std::move(body))};
+    test.desc.name = std::move(name);
+    test.desc.source_file = "tests/run/run_loop_test.cpp";
+    return test;
+}
+TestCase passing(std::string name) {
+    return make(std::move(name), [] { return TestFnResult{}; });
+}
+TestCase failing(std::string name) {
+    return make(std::move(name), []() -> TestFnResult { panic("boom"); });
+}
+TestCase sleeping(std::string name, std::chrono::milliseconds duration) {
+    return make(std::move(name), [duration] {
+        std::this_thread::sleep_for(duration);
+        return TestFnResult{};
+    });
+}
+
+struct Run {
+    RecordingFormatter formatter;
+    IoResult<bool> result{false};
+};
+
+std::unique_ptr<Run> run(const RunOptions& options, std::vector<TestCase> cases, std::uint64_t threads,
+                         const RunSeams& seams = {}) {
+    auto r = std::make_unique<Run>();
+    r->result = run_cases_with(options, std::move(cases), r->formatter, threads, seams);
+    return r;
+}
+
+std::vector<std::string> starts_and_results(const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (e.starts_with("start ") || e.starts_with("result "))
+            out.push_back(e);
+    return out;
+}
+
+TEST(RunLoop, StartsEveryCaseBeforeAwaitingWhenParallel) {
+    auto r = run({}, {sleeping("a", 50ms), passing("b")}, 2);
+    ASSERT_TRUE(r->result.ok());
+    EXPECT_TRUE(r->result.value());
+    ASSERT_EQ(r->formatter.events.size(), 6u);
+    EXPECT_EQ(r->formatter.events[0], "run start 2");
+    EXPECT_EQ(r->formatter.events[1], "start a");
+    EXPECT_EQ(r->formatter.events[2], "start b");
+    // Results come in completion order: b does not wait for a.
+    EXPECT_EQ(r->formatter.events[3], "result b ok");
+    EXPECT_EQ(r->formatter.events[4], "result a ok");
+    EXPECT_EQ(r->formatter.events[5], "run finish");
+    EXPECT_EQ(r->formatter.passed, 2u);
+}
+
+TEST(RunLoop, SequentialRunsOneAfterAnotherInTableOrder) {
+    auto r = run({}, {sleeping("a", 30ms), passing("b")}, 1);
+    EXPECT_EQ(starts_and_results(r->formatter.events),
+              (std::vector<std::string>{"start a", "result a ok", "start b", "result b ok"}));
+}
+
+TEST(RunLoop, NothingSelectedFinishesAtOnce) {
+    RunOptions options;
+    options.filters = {"dashboard_layout"};
+    options.exact_match = true;
+    auto r = run(options, {passing("dashboard_layout_a"), passing("dashboard_layout_b")}, 2);
+    EXPECT_EQ(r->formatter.events, (std::vector<std::string>{"run start 0", "run finish"}));
+    EXPECT_EQ(r->formatter.filtered_out, 2u);
+    EXPECT_TRUE(r->result.value());
+}
+
+TEST(RunLoop, RunTestsOffReportsEveryCaseIgnoredWithoutRunning) {
+    std::atomic<int> ran{0};
+    RunOptions options;
+    options.run_tests = false;
+    auto body = [&ran] {
+        ++ran;
+        return TestFnResult{};
+    };
+    auto r = run(options, {make("a", body), make("b", body)}, 2);
+    EXPECT_EQ(ran.load(), 0);
+    EXPECT_EQ(r->formatter.ignored, 2u);
+    for (const auto& result : r->formatter.results)
+        EXPECT_TRUE(result.output.empty());
+    EXPECT_TRUE(r->result.value());
+}
+
+TEST(RunLoop, CountsEveryOutcomeAndAppendsTheNoteToMessages) {
+    auto ignored = passing("ignored");
+    ignored.desc.ignore = true;
+    auto expected = failing("expected_panic_missing");
+    expected.body = TestBody::static_test([] { return TestFnResult{}; });
+    expected.desc.panic_expectation = PanicExpectation::expected();
+    auto r = run({}, {passing("ok"), failing("failed"), std::move(ignored), std::move(expected)}, 2);
+    EXPECT_EQ(r->formatter.total, 4u);
+    EXPECT_EQ(r->formatter.passed, 1u);
+    EXPECT_EQ(r->formatter.failed, 2u);
+    EXPECT_EQ(r->formatter.ignored, 1u);
+    EXPECT_FALSE(r->result.value());
+    bool found_note = false;
+    for (const auto& output : r->formatter.failure_outputs)
+        found_note |= output.ends_with("note: test did not panic as expected at tests/run/run_loop_test.cpp:0:0");
+    EXPECT_TRUE(found_note);
+}
+
+TEST(RunLoop, FailFastSequentialNeverStartsTheRest) {
+    RunOptions options;
+    options.fail_fast = true;
+    auto r = run(options, {failing("first"), passing("second")}, 1);
+    EXPECT_EQ(starts_and_results(r->formatter.events),
+              (std::vector<std::string>{"start first", "result first failed"}));
+    EXPECT_EQ(r->formatter.failed, 1u);
+    EXPECT_FALSE(r->result.value());
+}
+
+TEST(RunLoop, FailFastParallelAbandonsCasesInFlight) {
+    RunOptions options;
+    options.fail_fast = true;
+    auto r = run(options, {sleeping("slow", 300ms), failing("fails"), passing("never")}, 2);
+    EXPECT_EQ(starts_and_results(r->formatter.events),
+              (std::vector<std::string>{"start slow", "start fails", "result fails failed"}));
+    EXPECT_FALSE(r->result.value());
+}
+
+TEST(RunLoop, LongRunningCaseGetsExactlyOneNoticeWhenParallel) {
+    RunSeams seams;
+    seams.long_running_after = 40ms;
+    auto r = run({}, {sleeping("slow", 250ms), passing("quick")}, 2, seams);
+    int notices = 0;
+    for (const auto& e : r->formatter.events)
+        notices += e.starts_with("timeout ");
+    EXPECT_EQ(notices, 1);
+    EXPECT_NE(std::find(r->formatter.events.begin(), r->formatter.events.end(), "timeout slow"),
+              r->formatter.events.end());
+    EXPECT_EQ(r->formatter.events.back(), "run finish");
+    EXPECT_EQ(r->formatter.passed, 2u);
+}
+
+TEST(RunLoop, NoNoticeWhenSequential) {
+    RunSeams seams;
+    seams.long_running_after = 10ms;
+    auto r = run({}, {sleeping("slow", 80ms)}, 1, seams);
+    for (const auto& e : r->formatter.events)
+        EXPECT_FALSE(e.starts_with("timeout ")) << e;
+}
+
+TEST(RunLoop, SeedShufflesAndIsReported) {
+    RunOptions options;
+    options.shuffle_seed = 5;
+    std::vector<TestCase> cases;
+    for (int i = 0; i < 8; ++i)
+        cases.push_back(passing("case_" + std::to_string(i)));
+    auto first = run(options, cases, 1);
+    auto second = run(options, cases, 1);
+    EXPECT_EQ(first->formatter.events[0], "run start 8 seed 5");
+    EXPECT_EQ(first->formatter.events, second->formatter.events);
+    EXPECT_NE(starts_and_results(first->formatter.events)[0], "start case_0");
+}
+
+int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
+
+TEST(RunLoop, ThreadLimitRunsCasesOnTheCallingThread) {
+    RunSeams seams;
+    seams.execution.spawn = &refuse_thread;
+    const auto main_thread = std::this_thread::get_id();
+    std::atomic<bool> on_main{false};
+    auto r = run({}, {make("a", [&] {
+                          on_main = std::this_thread::get_id() == main_thread;
+                          std::printf("captured\n");
+                          return TestFnResult{};
+                      }),
+                      failing("b")},
+                 2, seams);
+    EXPECT_TRUE(on_main.load());
+    ASSERT_EQ(r->formatter.results.size(), 2u);
+    EXPECT_EQ(r->formatter.results[0].output, "captured\n");
+    EXPECT_EQ(r->formatter.passed, 1u);
+    EXPECT_EQ(r->formatter.failed, 1u);
+}
+
+TEST(RunLoop, LogFileInAMissingDirectoryEndsTheRunBeforeAnyEvent) {
+    RunOptions options;
+    options.log_file = "/nonexistent-dir-for-tests/log.txt";
+    auto r = run(options, {passing("a")}, 2);
+    ASSERT_FALSE(r->result.ok());
+    EXPECT_EQ(r->result.error().os_code(), ENOENT);
+    EXPECT_TRUE(r->formatter.events.empty());
+}
+
+TEST(Listing, CountsAndLogsEverySelectedCase) {
+    const auto path = std::filesystem::temp_directory_path() / "runner_listing_log.txt";
+    RunOptions options;
+    options.log_file = path;
+    auto ignored = passing("c");
+    ignored.desc.ignore = true;
+    std::vector<TestCase> cases = {passing("a"), passing("b"), std::move(ignored)};
+    cases.push_back({TestDescriptor{}, TestBody::static_bench([](Bencher&) {})});
+    cases.back().desc.name = "d";
+    RecordingFormatter formatter;
+    ASSERT_TRUE(list_cases_with(options, cases, formatter).ok());
+    EXPECT_EQ(formatter.events, (std::vector<std::string>{"discovery start", "discovered a test",
+                                                          "discovered b test", "discovered c test ignored",
+                                                          "discovered d benchmark", "discovery finish 3 1 1"}));
+    std::ifstream log(path);
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "test a\ntest b\ntest c\nbenchmark d\n");
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace runner
