@@ -1,0 +1,27 @@
+// Turning a scanned command line and the environment into run options.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "cli/environment.hpp"
+#include "console/output_sink.hpp"
+#include "options/scan_arguments.hpp"
+#include "run/run_options.hpp"
+
+namespace runner {
+
+// A command line that cannot be accepted; the message is one line, without "error: ".
+struct Refusal {
+    std::string message;
+    bool operator==(const Refusal&) const = default;
+};
+
+// Checks the options in a fixed order and refuses the first problem found. Reads the
+// settings the options leave open; an invalid time-threshold or shuffle-seed setting
+// aborts the calling thread. The log-file deprecation warning goes to warnings.
+std::variant<RunOptions, Refusal> build_run_options(const ParsedArguments& parsed,
+                                                    const EnvironmentLookup& env,
+                                                    OutputSink& warnings);
+
+}  // namespace runner

@@ -1,0 +1,23 @@
+// Parsing the command line against a given environment and output streams.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "cli/command_line.hpp"
+#include "cli/environment.hpp"
+#include "console/output_sink.hpp"
+
+namespace runner {
+
+struct CommandLineContext {
+    EnvironmentLookup environment;
+    OutputSink& out;  // the help text
+    OutputSink& err;  // the log-file warning
+};
+
+// parse_command_line with the process environment and streams replaced.
+CommandLineOutcome parse_command_line(std::span<const std::string> args,
+                                      const CommandLineContext& context);
+
+}  // namespace runner

@@ -1,0 +1,109 @@
+#include "cli/command_line_table.hpp"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "cli/environment.hpp"
+
+namespace runner {
+namespace {
+
+OptionSpec flag(std::string short_name, std::string long_name, std::string description) {
+    return {std::move(short_name), std::move(long_name), "", std::move(description),
+            OptionKind::flag};
+}
+
+OptionSpec valued(std::string short_name, std::string long_name, std::string hint,
+                  std::string description, OptionKind kind = OptionKind::single) {
+    return {std::move(short_name), std::move(long_name), std::move(hint), std::move(description),
+            kind};
+}
+
+std::string time_settings_lines() {
+    return "`" + std::string(setting::time_unit) + "`, `" + std::string(setting::time_integration) +
+           "` and\n`" + std::string(setting::time_doctest) + "` environment variables.\n";
+}
+
+std::vector<OptionSpec> all_rows() {
+    std::vector<OptionSpec> rows = {
+        flag("", "include-ignored", "Run ignored and not ignored tests"),
+        flag("", "ignored", "Run only ignored tests"),
+        flag("", "force-run-in-process",
+             "Forces tests to run in-process when panic_abort makes failures end the process"),
+        flag("", "exclude-should-panic",
+             "Excludes tests declared to expect a panic (PanicExpectation::expected)"),
+        flag("", "test", "Run tests and not benchmarks"),
+        flag("", "bench", "Run benchmarks instead of tests"),
+        flag("", "list", "List all tests and benchmarks"),
+        flag("", "fail-fast", "Don't start new tests after the first failure"),
+        flag("h", "help", "Display this message"),
+        valued("", "logfile", "PATH", "Write logs to the specified file (deprecated)"),
+        flag("", "no-capture", "don't capture stdout/stderr of each task, allow printing directly"),
+        valued("", "test-threads", "n_threads",
+               "Number of threads used for running tests in parallel"),
+        valued("", "skip", "FILTER",
+               "Skip tests whose names contain FILTER (this flag can be used multiple times)",
+               OptionKind::multiple),
+        flag("q", "quiet",
+             "Display one character per test instead of one line. Alias to --format=terse"),
+        flag("", "exact", "Exactly match filters rather than by substring"),
+        valued("", "color", "auto|always|never",
+               "Configure coloring of output:\n"
+               "    auto   = colorize if stdout is a tty and tests are run on serially (default);\n"
+               "    always = always colorize output;\n"
+               "    never  = never colorize output;\n"),
+        valued("", "format", "pretty|terse|json|junit",
+               "Configure formatting of output:\n"
+               "    pretty = Print verbose output;\n"
+               "    terse  = Display one character per test;\n"
+               "    json   = Output a json document;\n"
+               "    junit  = Output a JUnit document\n"),
+        flag("", "show-output", "Show captured stdout of successful tests"),
+        valued("Z", "", "unstable-options",
+               "Enable the flags offered only on the unstable channel:\n"
+               "    unstable-options = Allow use of experimental features"),
+        flag("", "report-time",
+             "Show execution time of each test.\n\n"
+             "Threshold values for colorized output can be configured via\n" +
+                 time_settings_lines() +
+                 "\n"
+                 "Expected format of environment variable is "
+                 "`VARIABLE=WARN_TIME,CRITICAL_TIME`.\n"
+                 "Durations must be specified in milliseconds, e.g. `500,2000` means that the "
+                 "warn time\n"
+                 "is 0.5 seconds, and the critical time is 2 seconds.\n\n"
+                 "Not available for --format=terse"),
+        flag("", "ensure-time",
+             "Treat excess of the test execution time limit as error.\n\n"
+             "Threshold values for this option can be configured via\n" +
+                 time_settings_lines() +
+                 "\n"
+                 "Expected format of environment variable is "
+                 "`VARIABLE=WARN_TIME,CRITICAL_TIME`.\n\n"
+                 "`CRITICAL_TIME` here means the limit that should not be exceeded by test."),
+        flag("", "shuffle", "Run tests in random order"),
+        valued("", "shuffle-seed", "SEED",
+               "Run tests in random order; seed the random number generator with SEED"),
+        flag("", "nocapture", "Deprecated, use `--no-capture`"),
+    };
+    return rows;
+}
+
+}  // namespace
+
+const OptionTable& command_line_table() {
+    static const OptionTable table(all_rows());
+    return table;
+}
+
+const OptionTable& help_table() {
+    static const OptionTable table([] {
+        std::vector<OptionSpec> rows = all_rows();
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row_index(OptionRow::nocapture)));
+        return rows;
+    }());
+    return table;
+}
+
+}  // namespace runner

@@ -1,0 +1,48 @@
+// The runner's option table: what its command line accepts and its help shows.
+#pragma once
+
+#include <cstddef>
+
+#include "options/option_table.hpp"
+
+namespace runner {
+
+// Rows of the table, in table order.
+enum class OptionRow : std::size_t {
+    include_ignored,
+    ignored,
+    force_run_in_process,
+    exclude_should_panic,
+    test,
+    bench,
+    list,
+    fail_fast,
+    help,
+    logfile,
+    no_capture,
+    test_threads,
+    skip,
+    quiet,
+    exact,
+    color,
+    format,
+    show_output,
+    unstable,
+    report_time,
+    ensure_time,
+    shuffle,
+    shuffle_seed,
+    nocapture,  // the deprecated spelling: scanned, never shown
+};
+
+constexpr std::size_t row_index(OptionRow row) {
+    return static_cast<std::size_t>(row);
+}
+
+// Every row, for scanning.
+const OptionTable& command_line_table();
+
+// The rows the help text shows: all but the deprecated spelling.
+const OptionTable& help_table();
+
+}  // namespace runner

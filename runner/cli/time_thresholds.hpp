@@ -1,0 +1,17 @@
+// Time thresholds of one test kind, read from its environment setting.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "cli/environment.hpp"
+#include "run/run_options.hpp"
+
+namespace runner {
+
+// "WARN,CRITICAL" in milliseconds. Absent setting: nothing, the caller keeps its
+// default. An invalid value aborts the calling thread.
+std::optional<TimeThresholds> thresholds_from_environment(std::string_view setting_name,
+                                                          const EnvironmentLookup& env);
+
+}  // namespace runner
