@@ -37,6 +37,14 @@ def run(args, exe=None, cwd=None, env=None, stdin=subprocess.DEVNULL, timeout=12
     return Result(proc)
 
 
+def run_command(argv, cwd=None, env=None, timeout=120):
+    """Runs an arbitrary command line with the controlled environment."""
+    proc = subprocess.run(argv, cwd=cwd or ROOT, env=env if env is not None else clean_env(),
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=timeout)
+    return Result(proc)
+
+
 def synth(table, args=(), **kw):
     """Runs the synthetic suite with the given table specification (see synthetic_suite.cpp)."""
     env = kw.pop("env", None) or clean_env()

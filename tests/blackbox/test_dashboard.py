@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 import tempfile
 import unittest
 
@@ -99,12 +100,20 @@ class LayoutCheck(harness.BlackBoxCase):
                 self.assertIn(f"test {DEFAULTS} ... ok\n".encode(), r.stdout)
                 self.assertIn(b"1 passed; 1 failed;", r.stdout)
 
-    @unittest.skipIf(os.geteuid() == 0, "root reads files whatever their mode")
     def test_unreadable_file_is_permission_denied(self):
         def make(path):
             content(b"for card-data / 3")(path)
             os.chmod(path, 0)
-        r = self.run_in(make)
+        with PackageDirectory(make) as cwd:
+            os.chmod(cwd, 0o755)
+            os.chmod(os.path.join(cwd, "ui"), 0o755)
+            # Root reads files whatever their mode: run as an unprivileged user.
+            # A copy of the executable, since the build tree may be closed to other users.
+            exe = os.path.join(cwd, "dashboard_layout_tests")
+            shutil.copy(harness.EXE, exe)
+            os.chmod(exe, 0o755)
+            prefix = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] if os.geteuid() == 0 else []
+            r = harness.run_command(prefix + [exe], cwd=cwd)
         self.assertEqual(grid_block(r.stdout), report(
             7, 63, 'dashboard.slint: Os { code: 13, kind: PermissionDenied, message: "Permission denied" }'))
 
