@@ -1,0 +1,373 @@
+"""The pretty and terse console reports, compared byte for byte (times and thread ids masked)."""
+
+import os
+import re
+import select
+import subprocess
+import tempfile
+import time
+import unittest
+
+import harness
+
+GRID = "dashboard_layout_grid_baseline_defines_three_column_shell"
+DEFAULTS = "dashboard_layout_tests_refresh_and_selection_defaults"
+SOURCE = "crates/app/tests/dashboard_layout_tests.cpp"
+NOTE = "note: run with `DASHBOARD_TEST_BACKTRACE=1` environment variable to display a backtrace\n"
+SYNTH_SOURCE = "tests/support/synthetic_suite.cpp"
+
+COLOR_ENV = harness.clean_env(TERM="xterm-256color")
+# Lets -Z unstable-options through.
+UNSTABLE = {"DASHBOARD_TEST_UNSTABLE_FEATURES": "1"}
+SGR = {"green": "32", "red": "31", "yellow": "33", "cyan": "36"}
+
+
+def summary(verdict, passed=0, failed=0, ignored=0, measured=0, filtered=0):
+    return (f"\ntest result: {verdict}. {passed} passed; {failed} failed; {ignored} ignored; "
+            f"{measured} measured; {filtered} filtered out; finished in {{T}}s\n\n")
+
+
+def section(title, blocks, names):
+    """A captured-output section: blocks are (name, output) pairs in arrival order."""
+    text = "".join(f"---- {name} stdout ----\n{output}\n" for name, output in blocks)
+    return (f"\n{title}:\n" + ("\n" + text if text else "") + f"\n{title}:\n"
+            + "".join(f"    {name}\n" for name in sorted(names)))
+
+
+def masked(data: bytes) -> str:
+    """Masks times and thread ids, and the synthetic suite's abort locations."""
+    data = re.sub(rb"panicked at " + SYNTH_SOURCE.encode() + rb":\d+:\d+:",
+                  b"panicked at {LOC}:", harness.mask(data))
+    return data.decode("utf-8", "replace")
+
+
+def synth_report(name, message):
+    return f"\nthread '{name}' ({{TID}}) panicked at {{LOC}}:\n{message}\n{NOTE}"
+
+
+def colored_words(data: bytes):
+    """Every coloured text with its colour code, in order."""
+    return [(code.decode(), text.decode()) for code, text in
+            re.findall(rb"\x1b\[(\d+)m(.*?)\x1b\[0m", data)]
+
+
+class PackageDirectory:
+    """A temporary working directory holding ui/dashboard.slint made by `make`, or none."""
+
+    def __init__(self, make=None):
+        self.tmp = tempfile.TemporaryDirectory()
+        if make:
+            os.mkdir(os.path.join(self.tmp.name, "ui"))
+            make(os.path.join(self.tmp.name, "ui", "dashboard.slint"))
+
+    def __enter__(self):
+        return self.tmp.name
+
+    def __exit__(self, *exc):
+        self.tmp.cleanup()
+
+
+def content(data: bytes):
+    def make(path):
+        with open(path, "wb") as f:
+            f.write(data)
+    return make
+
+
+def run_on_terminal(args, env, table=None):
+    """Runs the executable (or the synthetic suite with `table`) with stdout on a pseudo-terminal."""
+    exe = harness.SYNTH if table is not None else harness.EXE
+    if table is not None:
+        env = dict(env, SYNTH_TABLE=table)
+    master, slave = os.openpty()
+    proc = subprocess.Popen([exe, *args], cwd=harness.ROOT, env=env, stdin=subprocess.DEVNULL,
+                            stdout=slave, stderr=subprocess.PIPE)
+    os.close(slave)
+    out = b""
+    while True:
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:  # EIO once the child has closed the terminal
+            break
+        if not chunk:
+            break
+        out += chunk
+    os.close(master)
+    proc.wait(timeout=120)
+    proc.stderr.close()
+    return out.replace(b"\r\n", b"\n"), proc.returncode
+
+
+class DashboardRun(harness.BlackBoxCase):
+    def test_default_run_prints_both_results_in_completion_order(self):
+        r = harness.run([])
+        self.assertEqual(r.status, 0, r)
+        self.assertEqual(r.stderr, b"")
+        lines = [f"test {GRID} ... ok\n", f"test {DEFAULTS} ... ok\n"]
+        expected = ["\nrunning 2 tests\n" + a + b + summary("ok", passed=2)
+                    for a, b in (lines, lines[::-1])]
+        self.assertIn(masked(r.stdout), expected)
+
+    def test_each_layout_failure_is_reported_around_the_captured_report(self):
+        def report(line, col, message):
+            return f"\nthread '{GRID}' ({{TID}}) panicked at {SOURCE}:{line}:{col}:\n{message}\n{NOTE}"
+
+        cases = [
+            ("missing file", None, report(
+                7, 63, 'dashboard.slint: Os { code: 2, kind: NotFound, message: "No such file or directory" }')),
+            ("directory in its place", os.mkdir, report(
+                7, 63, 'dashboard.slint: Os { code: 21, kind: IsADirectory, message: "Is a directory" }')),
+            ("invalid UTF-8", content(b"for card-data / 3\n\xc0\xaf"), report(
+                7, 63, 'dashboard.slint: Error { kind: InvalidData, message: "stream did not contain valid UTF-8" }')),
+            ("fragment 1 missing", content(b"x / 3"),
+             report(8, 5, 'assertion failed: slint.contains("for card-data")')),
+            ("fragment 2 missing", content(b"for card-data /3"),
+             report(9, 5, 'assertion failed: slint.contains("/ 3")')),
+            ("empty file", content(b""), report(8, 5, 'assertion failed: slint.contains("for card-data")')),
+        ]
+        for label, make, captured in cases:
+            with self.subTest(label), PackageDirectory(make) as cwd:
+                # One worker thread: the table order, and each name goes out when its case starts.
+                r = harness.run(["--test-threads", "1"], cwd=cwd)
+                self.assertEqual(r.status, 101, r)
+                self.assertEqual(r.stderr, b"")
+                self.assertEqual(masked(r.stdout),
+                                 "\nrunning 2 tests\n"
+                                 f"test {GRID} ... FAILED\n"
+                                 f"test {DEFAULTS} ... ok\n"
+                                 + section("failures", [(GRID, captured)], [GRID])
+                                 + summary("FAILED", passed=1, failed=1))
+
+
+class SingleThreadedPrefix(harness.BlackBoxCase):
+    """With one worker the name prefix, and each terse character, shows while the case runs."""
+
+    def first_bytes_while_running(self, args, marker):
+        env = dict(harness.clean_env(), SYNTH_TABLE="quick|pass;slow|sleep:3000")
+        proc = subprocess.Popen([harness.SYNTH, "--test-threads", "1", *args], cwd=harness.ROOT, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            seen = b""
+            deadline = time.monotonic() + 60
+            while marker not in seen and time.monotonic() < deadline:
+                ready, _, _ = select.select([proc.stdout], [], [], 1)
+                if ready:
+                    chunk = os.read(proc.stdout.fileno(), 4096)
+                    if not chunk:
+                        break
+                    seen += chunk
+            running = proc.poll() is None
+            rest = proc.stdout.read()
+        finally:
+            proc.wait(timeout=120)
+            proc.stdout.close()
+        return seen, running, seen + rest
+
+    def test_pretty_prefix_goes_out_when_the_case_starts(self):
+        seen, running, whole = self.first_bytes_while_running([], b"test slow ... ")
+        self.assertTrue(seen.endswith(b"test slow ... "), seen)
+        self.assertTrue(running, "the prefix came only after the case had ended")
+        self.assertEqual(masked(whole), "\nrunning 2 tests\ntest quick ... ok\ntest slow ... ok\n"
+                         + summary("ok", passed=2))
+
+    def test_terse_character_goes_out_at_once(self):
+        seen, running, whole = self.first_bytes_while_running(["-q"], b".")
+        self.assertTrue(running, "the first result character waited for the next case")
+        self.assertEqual(masked(whole), "\nrunning 2 tests\n..\ntest result: ok. 2 passed; 0 failed; 0 ignored; "
+                         "0 measured; 0 filtered out; finished in {T}s\n\n")
+
+
+class PrettyForms(harness.BlackBoxCase):
+    def test_mode_labels_ignore_messages_and_failure_notes(self):
+        r = harness.synth("sp|should_panic;cf|compile_fail;nr|no_run;im|ignore_msg:not on CI;ig|ignore|should_panic",
+                          ["--test-threads", "1"])
+        self.assertEqual(r.status, 101, r)
+        note = f"note: test did not panic as expected at {SYNTH_SOURCE}:1:1"
+        self.assertEqual(masked(r.stdout),
+                         "\nrunning 5 tests\n"
+                         "test sp - should panic ... FAILED\n"
+                         "test cf - compile fail ... ok\n"
+                         "test nr - compile ... ok\n"
+                         "test im ... ignored, not on CI\n"
+                         "test ig ... ignored\n"
+                         + section("failures", [("sp", note)], ["sp"])
+                         + summary("FAILED", passed=2, failed=1, ignored=2))
+
+    def test_show_output_lists_successes_with_output_decoded(self):
+        r = harness.synth(r"b_talks|print:hello\n;a_quiet|pass;c_bytes|print:ok \xff\xe2\x82 end",
+                          ["--show-output", "--test-threads", "1"])
+        self.assertEqual(r.status, 0, r)
+        self.assertEqual(masked(r.stdout),
+                         "\nrunning 3 tests\n"
+                         "test b_talks ... ok\ntest a_quiet ... ok\ntest c_bytes ... ok\n"
+                         + section("successes", [("b_talks", "hello\n"), ("c_bytes", "ok \ufffd\ufffd end")],
+                                   ["b_talks", "a_quiet", "c_bytes"])
+                         + summary("ok", passed=3))
+
+    def test_failures_keep_arrival_order_and_sort_the_names(self):
+        r = harness.synth(r"zz|fail:last;aa|print:partial\n|fail:first;mm|pass", ["--test-threads", "1"])
+        self.assertEqual(r.status, 101, r)
+        self.assertEqual(masked(r.stdout),
+                         "\nrunning 3 tests\ntest zz ... FAILED\ntest aa ... FAILED\ntest mm ... ok\n"
+                         + section("failures", [("zz", synth_report("zz", "last")),
+                                                # Only the first abort of the process carries the note.
+                                                ("aa", "partial\n" + synth_report("aa", "first")[:-len(NOTE)])],
+                                   ["zz", "aa"])
+                         + summary("FAILED", passed=1, failed=2))
+
+    def test_benchmark_names_are_padded_to_the_longest(self):
+        r = harness.synth("bench_longest|bench_bytes:1000;b|bench;t|pass", ["--bench"])
+        self.assertEqual(r.status, 0, r)
+        text = masked(r.stdout)
+        figures = r" +[0-9,]+\.\d\d ns/iter \(\+/- [0-9,]+\.\d\d\)"
+        self.assertRegex(text, "^\nrunning 3 tests\ntest t ... ignored\n"
+                               rf"test bench_longest \.\.\. bench:{figures} = \d+ MB/s\n"
+                               rf"test b {{12}} \.\.\. bench:{figures}\n"
+                               + re.escape(summary("ok", ignored=1, measured=2)) + "$")
+
+    def test_report_time_shows_milliseconds(self):
+        r = harness.synth("a|pass;b|ignore", ["-Z", "unstable-options", "--report-time", "--test-threads", "1"],
+                          env=harness.clean_env(**UNSTABLE))
+        self.assertEqual(masked(r.stdout), "\nrunning 2 tests\ntest a ... ok <{T}s>\ntest b ... ignored\n"
+                         + summary("ok", passed=1, ignored=1))
+
+
+class TerseForm(harness.BlackBoxCase):
+    def test_rows_of_eighty_seven(self):
+        for count in (86, 87, 88, 175):
+            with self.subTest(count=count):
+                r = harness.synth(f"c*{count}|pass", ["--format", "terse"])
+                self.assertEqual(r.status, 0, r)
+                rows, written = "", 0
+                while count - written >= 87:
+                    written += 87
+                    rows += "." * 87 + f" {written}/{count}\n"
+                rows += "." * (count - written)
+                self.assertEqual(masked(r.stdout), f"\nrunning {count} tests\n" + rows + summary("ok", passed=count))
+
+    def test_failure_line_ends_a_started_row(self):
+        r = harness.synth("a*3|pass;f|fail:boom;i|ignore;z|fail:bad", ["-q", "--test-threads", "1"])
+        self.assertEqual(r.status, 101, r)
+        blocks = [("f", synth_report("f", "boom")), ("z", synth_report("z", "bad")[:-len(NOTE)])]
+        self.assertEqual(masked(r.stdout),
+                         "\nrunning 6 tests\n... 3/6\nf --- FAILED\ni 5/6\nz --- FAILED\n"
+                         + section("failures", blocks, ["f", "z"])
+                         + summary("FAILED", passed=3, failed=2, ignored=1))
+
+    def test_single_ignored_case_gets_its_message_noted(self):
+        r = harness.synth("later|ignore_msg:needs a display", ["-q"])
+        self.assertEqual(r.status, 0, r)
+        self.assertEqual(masked(r.stdout), "\nrunning 1 test\ni" + summary("ok", ignored=1)
+                         + "test: later, ignore_message: needs a display\n\n")
+
+
+class Listing(harness.BlackBoxCase):
+    def test_listings(self):
+        both = f"{GRID}: test\n{DEFAULTS}: test\n"
+        cases = [
+            ([], both + "\n2 tests, 0 benchmarks\n"),
+            (["-Z", "unstable-options", "--format", "junit"], both + "\n2 tests, 0 benchmarks\n"),
+            (["--color", "always"], both + "\n2 tests, 0 benchmarks\n"),
+            (["--format", "terse"], both),
+            (["refresh"], f"{DEFAULTS}: test\n\n1 test, 0 benchmarks\n"),
+            (["no_such_case"], "0 tests, 0 benchmarks\n"),
+            (["--format", "terse", "no_such_case"], ""),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                r = harness.run(["--list", *args], env=dict(COLOR_ENV, **UNSTABLE))
+                self.assertEqual(r.status, 0, r)
+                self.assertEqual(r.stderr, b"")
+                self.assertEqual(r.stdout.decode(), expected)
+
+    def test_benchmarks_are_counted_apart(self):
+        r = harness.synth("b|bench;t|pass;u|ignore", ["--list"])
+        self.assertEqual(r.stdout.decode(), "b: benchmark\nt: test\nu: test\n\n2 tests, 1 benchmark\n")
+
+
+class Colour(harness.BlackBoxCase):
+    TABLE = r"good|print:out\n;bad|fail:boom;skip|ignore;why|ignore_msg:later;slow|kind:unit|sleep:30"
+    ARGS = ["--test-threads", "1", "--show-output", "-Z", "unstable-options", "--report-time"]
+    TIME_ENV = dict(UNSTABLE, DASHBOARD_TEST_TIME_UNIT="5,10")
+
+    def test_always_colours_only_the_words_and_strips_to_the_plain_report(self):
+        env = dict(COLOR_ENV, **self.TIME_ENV)
+        colored = harness.synth(self.TABLE, self.ARGS + ["--color", "always"], env=env)
+        plain = harness.synth(self.TABLE, self.ARGS + ["--color", "never"], env=env)
+        self.assertEqual(colored.status, 101, colored)
+        self.assertEqual(masked(harness.strip_ansi(colored.stdout)), masked(plain.stdout))
+        self.assertNotIn(b"\x1b", plain.stdout)
+        words = colored_words(colored.stdout)
+        # The slow unit case's time passes its 10 ms critical threshold.
+        self.assertEqual([(code, re.sub(r"\d+\.\d{3}", "T", text)) for code, text in words], [
+            (SGR["green"], "ok"),
+            (SGR["red"], "FAILED"),
+            (SGR["yellow"], "ignored"),
+            (SGR["yellow"], "ignored, later"),
+            (SGR["green"], "ok"), (SGR["red"], " <Ts>"),
+            (SGR["red"], "FAILED"),
+        ])
+        # Every sequence is part of a coloured word with its reset.
+        self.assertEqual(colored.stdout.count(b"\x1b"), 2 * len(words))
+
+    def test_terse_colours(self):
+        colored = harness.synth("a|pass;b|ignore;c|fail:x", ["-q", "--test-threads", "1", "--color", "always"],
+                                env=COLOR_ENV)
+        self.assertEqual(colored_words(colored.stdout), [
+            (SGR["green"], "."), (SGR["yellow"], "i"), (SGR["red"], "FAILED"), (SGR["red"], "FAILED")])
+        plain = harness.synth("a|pass;b|ignore;c|fail:x", ["-q", "--test-threads", "1"], env=COLOR_ENV)
+        self.assertEqual(masked(harness.strip_ansi(colored.stdout)), masked(plain.stdout))
+
+    def test_when_colour_is_used(self):
+        cases = [
+            # (args, TERM, on a terminal, coloured)
+            (["--color", "always"], "xterm", False, True),
+            (["--color", "always"], None, False, True),
+            (["--color", "always"], "dumb", True, False),
+            (["--color", "never"], "xterm", True, False),
+            ([], "xterm", False, False),
+            ([], "xterm", True, True),
+            ([], "dumb", True, False),
+            (["--no-capture"], "xterm", True, False),
+        ]
+        for args, term, terminal, expected in cases:
+            with self.subTest(args=args, term=term, terminal=terminal):
+                env = harness.clean_env(TERM=term)
+                if terminal:
+                    out, status = run_on_terminal(args, env)
+                else:
+                    r = harness.run(args, env=env)
+                    out, status = r.stdout, r.status
+                self.assertEqual(status, 0, out)
+                self.assertEqual(b"\x1b[32mok\x1b[0m" in out, expected, out)
+                self.assertEqual(b"\x1b" in out, expected, out)
+
+
+class WriteErrors(harness.BlackBoxCase):
+    def assert_io_error(self, r, rendering):
+        self.assertEqual(r.status, 101, r)
+        self.assertEqual(r.stderr.decode(), f"error: io error when listing tests: {rendering}\n")
+
+    def test_full_disk(self):
+        full = 'Os { code: 28, kind: StorageFull, message: "No space left on device" }'
+        for args in ([], ["--list"], ["-q"], ["--list", "-q"]):
+            with self.subTest(args=args), open("/dev/full", "wb") as sink:
+                self.assert_io_error(harness.run(args, stdout=sink), full)
+
+    def test_reader_gone(self):
+        broken = 'Os { code: 32, kind: BrokenPipe, message: "Broken pipe" }'
+        for args in ([], ["--list"]):
+            with self.subTest(args=args):
+                # The read end is closed before the program starts, so its first write fails.
+                read_end, write_end = os.pipe()
+                os.close(read_end)
+                try:
+                    r = harness.run(args, stdout=write_end)
+                finally:
+                    os.close(write_end)
+                # A death by SIGPIPE would show as a negative status.
+                self.assert_io_error(r, broken)
+
+
+if __name__ == "__main__":
+    unittest.main()
