@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 namespace runner {
@@ -23,7 +22,11 @@ void append_number(std::string& out, double value) {
         sci.remove_prefix(1);
     }
     const std::size_t e_pos = sci.find('e');
-    const int exponent = std::atoi(sci.data() + e_pos + 1);
+    int exponent = 0;
+    const char* exponent_text = sci.data() + e_pos + 1;
+    if (*exponent_text == '+')
+        ++exponent_text;
+    std::from_chars(exponent_text, sci.data() + sci.size(), exponent);
     char digits[20];
     std::size_t count = 0;
     for (const char c : sci.substr(0, e_pos)) {
