@@ -126,29 +126,21 @@ std::optional<std::string> ParsedArguments::first_value(std::size_t row) const {
 }
 
 std::string ScanFailure::message() const {
-    std::string_view before;
-    std::string_view after;
-    switch (kind) {
-        case Kind::MissingValue:
-            before = "Argument to option '";
-            after = "' missing";
-            break;
-        case Kind::UnrecognizedOption:
-            before = "Unrecognized option: '";
-            after = "'";
-            break;
-        case Kind::RepeatedOption:
-            before = "Option '";
-            after = "' given more than once";
-            break;
-        case Kind::UnexpectedValue:
-            before = "Option '";
-            after = "' does not take an argument";
-            break;
-    }
+    struct Pattern {
+        std::string_view before;
+        std::string_view after;
+    };
+    // Indexed by Kind.
+    static constexpr Pattern patterns[] = {
+        {"Argument to option '", "' missing"},
+        {"Unrecognized option: '", "'"},
+        {"Option '", "' given more than once"},
+        {"Option '", "' does not take an argument"},
+    };
+    const Pattern& pattern = patterns[static_cast<std::size_t>(kind)];
     std::string text;
-    text.reserve(before.size() + name.size() + after.size());
-    text.append(before).append(name).append(after);
+    text.reserve(pattern.before.size() + name.size() + pattern.after.size());
+    text.append(pattern.before).append(name).append(pattern.after);
     return text;
 }
 

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Columns, Layout,
                                                       "    --abcdefghijklmnopq \n" + indent}),
                          [](const auto& test) { return std::string(test.param.label); });
 
-LayoutCase description(const char* label, std::string text, std::string expected) {
+LayoutCase description(const char* label, std::string text, const std::string& expected) {
     return {
         label, {{"", "list", "", std::move(text), flag}}, "    --list              " + expected};
 }

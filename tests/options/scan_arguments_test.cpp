@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{z, {"unstable-options"}}},
                      {}},
         AcceptedCase{"cluster_rest_keeps_equals_sign", {"-Z=x"}, {{z, {"=x"}}}, {}},
+        AcceptedCase{"cluster_rest_of_one_byte", {"-Z1", "x"}, {{z, {"1"}}}, {"x"}},
         AcceptedCase{"double_dash_h_is_help", {"--h"}, {{"help", {""}}}, {}},
         AcceptedCase{"cluster_of_flags", {"-hq"}, {{"help", {""}}, {"quiet", {""}}}, {}},
         AcceptedCase{
@@ -206,9 +207,10 @@ TEST(ParsedArguments, QueriesByRow) {
 }
 
 TEST(ScanArguments, LongArgumentsAreScannedWhole) {
-    const std::string value(64 * 1024, 'v');
-    const std::string name(64 * 1024, 'n');
-    const std::string flags = "-" + std::string(64 * 1024, 'q');
+    constexpr std::size_t size = 64 * 1024;
+    const std::string value(size, 'v');
+    const std::string name(size, 'n');
+    const std::string flags = "-" + std::string(size, 'q');
 
     auto result = scan({"--skip=" + value, "-Z" + value});
     ASSERT_TRUE(std::holds_alternative<ParsedArguments>(result));
