@@ -2,7 +2,6 @@
 
 import os
 import re
-import subprocess
 import tempfile
 import unittest
 
@@ -14,29 +13,12 @@ GATE = " is only accepted on the unstable channel with -Z unstable-options"
 NOTE = b"note: run with `DASHBOARD_TEST_BACKTRACE=1` environment variable to display a backtrace\n"
 NOT_UTF8 = "\udcff"  # the byte 0xFF once encoded for the child's environment
 
-HELP_TAIL = b"""
 
-The FILTER string is tested against the name of all tests, and only those
-tests whose names contain the filter are run. Multiple filter strings may
-be passed, which will run all tests matching any of the filters.
-
-By default, all tests are run in parallel. This can be altered with the
---test-threads flag when running tests (set it to 1).
-
-By default, the tests are run in alphabetical order. Use --shuffle to run
-the tests in random order. Pass the generated "shuffle seed" to
---shuffle-seed to run the tests in the same order again. Note that
---shuffle and --shuffle-seed do not affect whether the tests are run in
-parallel.
-
-All tests have their standard output and standard error captured by default.
-This can be overridden with the --no-capture flag or by setting the
-DASHBOARD_TEST_NO_CAPTURE environment variable to a value other than "0".
-Logging is not captured by default.
-
-Test Attributes:
-
-"""
+def golden_help(program: str) -> bytes:
+    """The whole help text, byte for byte, as the unit tests also pin it."""
+    with open(os.path.join(harness.ROOT, "tests", "cli", "help.golden"), "rb") as f:
+        text = f.read()
+    return f"Usage: {program} [OPTIONS] [FILTERS...]".encode() + text[text.index(b"\n"):]
 
 
 def env(**settings):
@@ -64,26 +46,24 @@ def result_lines(stdout: bytes):
 class Help(harness.BlackBoxCase):
     def test_help_is_the_whole_text(self):
         r = harness.run(["--help"])
-        self.assertEqual((r.status, r.stderr), (0, b""), r)
-        out = r.stdout
-        self.assertTrue(out.startswith(f"Usage: {harness.EXE} [OPTIONS] [FILTERS...]\n\nOptions:\n".encode()), r)
-        self.assertIn(HELP_TAIL, out)
-        tail = out[out.index(HELP_TAIL):]
-        # The four test-attribute entries: a marker in backquotes, "- ", and its lines aligned.
-        entries = tail[len(HELP_TAIL):].decode().splitlines()
+        self.assertEqual((r.status, r.stdout, r.stderr), (0, golden_help(harness.EXE), b""))
+
+    def test_help_text_layout(self):
+        text = golden_help("prog")
+        self.assertIn(b"\n\n\nThe FILTER string is tested", text)  # two empty lines after the options
+        self.assertIn(b"This can be overridden with the --no-capture flag or by setting the\n"
+                      b"DASHBOARD_TEST_NO_CAPTURE environment variable to a value other than \"0\".\n", text)
+        self.assertNotIn(b"--nocapture", text)
+        # The four test-attribute entries: a marker in backquotes, then "- " and the
+        # explanation, its further lines aligned under its first word.
+        entries = text[text.index(b"Test Attributes:\n\n") + 18:].decode().splitlines()
         markers = [line for line in entries if line.startswith("    `")]
         self.assertEqual(len(markers), 4, entries)
+        for marker in markers:
+            self.assertRegex(marker, r"^    `[^`]+` +- \S")
+        column = markers[0].index("- ") + 2
         for line in entries:
-            self.assertTrue(line.startswith("    `") or line.startswith(" " * 37), line)
-        self.assertTrue(out.endswith(b"                                     these tests.\n"), r)
-        for row in [b"    -h, --help          Display this message\n",
-                    b"        --include-ignored \n                        Run ignored and not ignored tests\n",
-                    b"    -Z unstable-options Enable the flags offered only on the unstable channel:\n",
-                    b"        --no-capture    don't capture stdout/stderr of each task, allow\n"
-                    b"                        printing directly\n",
-                    b"                        `DASHBOARD_TEST_TIME_DOCTEST` environment variables.\n"]:
-            self.assertIn(row, out)
-        self.assertNotIn(b"--nocapture", out)
+            self.assertTrue(line.startswith("    `") or re.match(rf"^ {{{column}}}\S", line), line)
 
     def test_every_way_to_ask_gives_the_same_text_and_nothing_else(self):
         expected = harness.run(["--help"]).stdout
@@ -97,8 +77,7 @@ class Help(harness.BlackBoxCase):
     def test_usage_line_repeats_the_program_name_as_given(self):
         name = "./my tests/dashboard \u00fc"
         r = harness.run(["-h"], exe=name, executable=harness.EXE)
-        self.assertEqual(r.status, 0, r)
-        self.assertTrue(r.stdout.startswith(f"Usage: {name} [OPTIONS] [FILTERS...]\n".encode()), r)
+        self.assertEqual((r.status, r.stdout), (0, golden_help(name)), r)
 
 
 class Refusals(harness.BlackBoxCase):
