@@ -2,8 +2,8 @@
 
 #include <sched.h>
 #include <unistd.h>
-#include <cerrno>
 
+#include <cerrno>
 #include <string>
 #include <variant>
 
