@@ -25,7 +25,7 @@ PrettyReport::PrettyReport(ConsoleOutput& out, std::size_t name_width, bool mult
     : out_(out),
       name_width_(name_width),
       multithreaded_(multithreaded),
-      time_options_(std::move(time_options)) {}
+      time_options_(time_options) {}
 
 IoStatus PrettyReport::on_discovery_start() {
     return {};

@@ -1,75 +1,53 @@
 #include "console/text_forms.hpp"
 
+#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <limits>
+#include <span>
+#include <string_view>
 
 namespace runner {
 namespace {
 
-// Appends value with `digits` digits after the point, zero-padded after any sign to
-// `width` characters.
-void append_fixed(std::string& out, double value, int digits, std::size_t width) {
-    char buf[400];  // enough for any double in fixed notation with a few digits
-    const auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits);
-    const char* begin = buf;
-    if (ec != std::errc{}) {
-        // Only a value beyond the buffer gets here; scientific notation still reads right.
-        const auto sci =
-            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits);
-        out.append(buf, static_cast<std::size_t>(sci.ptr - buf));
-        return;
+// Holds any double in fixed notation with a few decimals.
+constexpr std::size_t fixed_buffer_size = 400;
+
+// The value with `digits` digits after the point, in buf.
+std::string_view fixed_chars(std::span<char> buf, double value, int digits) {
+    auto result =
+        std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, digits);
+    if (result.ec != std::errc{}) {
+        // Only a value too long for the buffer gets here; scientific notation still reads right.
+        result = std::to_chars(buf.data(), buf.data() + buf.size(), value,
+                               std::chars_format::scientific, digits);
     }
-    std::size_t len = static_cast<std::size_t>(end - begin);
-    if (len < width && std::isfinite(value)) {
-        if (*begin == '-') {
-            out.push_back('-');
-            ++begin;
-            --width;
-            --len;
-        }
-        out.append(width - len, '0');
-    }
-    out.append(begin, static_cast<std::size_t>(end - begin));
+    return {buf.data(), static_cast<std::size_t>(result.ptr - buf.data())};
 }
 
-void append_unsigned(std::string& out, std::uint64_t value, std::size_t width) {
+void append_unsigned(std::string& out, std::uint64_t value) {
     char buf[24];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    const auto len = static_cast<std::size_t>(end - buf);
-    if (len < width)
-        out.append(width - len, '0');
-    out.append(buf, len);
+    out.append(buf, static_cast<std::size_t>(end - buf));
 }
 
-// The value with its fraction dropped; negative values and NaN give 0, values past
-// the range give the largest one.
-std::uint64_t saturating_unsigned(double value) {
-    if (!(value > 0))
-        return 0;
-    if (value >= 18446744073709551616.0)
-        return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(value);
-}
-
+// Groups the whole digits of the value rounded to hundredths. Rounding the whole value
+// first lets a carry reach the groups: 1999.999 reads "2,000.00".
 void append_grouped(std::string& out, double n) {
-    bool written = false;
-    std::uint64_t base = 1'000'000'000;
-    for (int p = 9; p >= 0; p -= 3, base /= 1000) {
-        const auto base_f = static_cast<double>(base);
-        if (p == 0 || written || n / base_f >= 1) {
-            if (p > 0) {
-                append_unsigned(out, saturating_unsigned(n) / base, written ? 3 : 0);
-                out.push_back(',');
-            } else {
-                append_fixed(out, n, 2, written ? 6 : 0);
-            }
-            written = true;
-        }
-        n = std::fmod(n, base_f);
+    char buf[fixed_buffer_size];
+    const std::string_view fixed = fixed_chars(buf, n, 2);
+    const std::size_t sign = fixed.starts_with('-') ? 1 : 0;
+    const std::size_t whole_end =
+        std::min(fixed.find_first_not_of("0123456789", sign), fixed.size());
+    const std::size_t whole_digits = whole_end - sign;
+    out.reserve(out.size() + fixed.size() + whole_digits / 3);
+    out.append(fixed.substr(0, sign));
+    std::size_t group = whole_digits % 3 == 0 ? 3 : whole_digits % 3;
+    for (std::size_t i = sign; i < whole_end; i += group, group = 3) {
+        if (i != sign)
+            out.push_back(',');
+        out.append(fixed.substr(i, group));
     }
+    out.append(fixed.substr(whole_end));
 }
 
 }  // namespace
@@ -83,7 +61,7 @@ std::string thousands_grouped(double nanoseconds) {
 
 std::string bench_figures(const BenchSamples& samples) {
     constexpr std::size_t median_width = 14;
-    std::string median = thousands_grouped(samples.median);
+    const std::string median = thousands_grouped(samples.median);
     std::string out;
     out.reserve(64);
     if (median.size() < median_width)
@@ -94,24 +72,22 @@ std::string bench_figures(const BenchSamples& samples) {
     out.push_back(')');
     if (samples.mb_per_second != 0) {
         out.append(" = ");
-        append_unsigned(out, samples.mb_per_second, 0);
+        append_unsigned(out, samples.mb_per_second);
         out.append(" MB/s");
     }
     return out;
 }
 
 std::string seconds_text(std::chrono::nanoseconds duration, int digits) {
-    const auto count = duration.count();
-    const double seconds = static_cast<double>(count / 1'000'000'000) +
-                           static_cast<double>(count % 1'000'000'000) / 1e9;
+    const std::int64_t whole = duration.count() / 1'000'000'000;
+    const std::int64_t nanos = duration.count() % 1'000'000'000;
+    const double seconds = static_cast<double>(whole) + static_cast<double>(nanos) / 1e9;
     return fixed_decimal(seconds, digits);
 }
 
 std::string fixed_decimal(double value, int digits) {
-    std::string out;
-    out.reserve(24);
-    append_fixed(out, value, digits, 0);
-    return out;
+    char buf[fixed_buffer_size];
+    return std::string(fixed_chars(buf, value, digits));
 }
 
 }  // namespace runner

@@ -20,7 +20,11 @@ TEST(ThousandsGrouped, GroupsWholeDigitsAndKeepsTwoDecimals) {
         {1000000, "1,000,000.00"},
         {1007045.5, "1,007,045.50"},
         {12003004005.75, "12,003,004,005.75"},
-        {-3, "-3.00"},  // negative values never reach a group
+        {999.999, "1,000.00"},  // rounding carries into the groups
+        {1999.996, "2,000.00"},
+        {999999.999, "1,000,000.00"},
+        {18446744073709551616.0 * 10, "184,467,440,737,095,516,160.00"},
+        {-1234.5, "-1,234.50"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(thousands_grouped(c.n), c.text) << c.n;
