@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace runner {
 
@@ -44,5 +45,27 @@ struct ByteSet {
         return p;
     }
 };
+
+// Scans text for the bytes of Set. At each, special(pending, p, end) is given the
+// bytes since the last replacement: it returns 0 to keep the byte like any other, or
+// writes the pending bytes and a replacement and returns the number of bytes replaced.
+// Returns the bytes after the last replacement.
+template <class Set, class Special>
+std::string_view replace_specials(std::string_view text, Special&& special) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* run = p;
+    while ((p = Set::find(p, end)) != end) {
+        const std::size_t length =
+            special(std::string_view(run, static_cast<std::size_t>(p - run)), p, end);
+        if (length == 0) {
+            ++p;
+        } else {
+            p += length;
+            run = p;
+        }
+    }
+    return {run, static_cast<std::size_t>(end - run)};
+}
 
 }  // namespace runner

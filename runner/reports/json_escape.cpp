@@ -44,16 +44,13 @@ void append_escape(std::string& out, unsigned char b) {
 void append_json_escaped(std::string& out, std::string_view bytes) {
     std::string storage;
     const std::string_view text = as_valid_utf8(bytes, storage);
-    const char* p = text.data();
-    const char* const end = p + text.size();
     out.reserve(out.size() + text.size() + 16);
-    const char* run = p;
-    while ((p = JsonSpecial::find(p, end)) != end) {
-        out.append(run, p);
-        append_escape(out, static_cast<unsigned char>(*p));
-        run = ++p;
-    }
-    out.append(run, end);
+    out.append(replace_specials<JsonSpecial>(
+        text, [&out](std::string_view pending, const char* p, const char*) -> std::size_t {
+            out.append(pending);
+            append_escape(out, static_cast<unsigned char>(*p));
+            return 1;
+        }));
 }
 
 std::string json_escaped(std::string_view bytes) {

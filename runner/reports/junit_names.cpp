@@ -17,30 +17,22 @@ bool is_ascii_space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-std::size_t space_at_front(std::string_view text) {
-    if (is_ascii_space(text.front()))
+// The byte length of the white space character at the front (or the back) of text, or 0.
+template <bool at_front>
+std::size_t space_at(std::string_view text) {
+    if (is_ascii_space(at_front ? text.front() : text.back()))
         return 1;
     for (const std::string_view space : wide_spaces) {
-        if (text.starts_with(space))
-            return space.size();
-    }
-    return 0;
-}
-
-std::size_t space_at_back(std::string_view text) {
-    if (is_ascii_space(text.back()))
-        return 1;
-    for (const std::string_view space : wide_spaces) {
-        if (text.ends_with(space))
+        if (at_front ? text.starts_with(space) : text.ends_with(space))
             return space.size();
     }
     return 0;
 }
 
 std::string_view trim(std::string_view text) {
-    for (std::size_t n = 0; !text.empty() && (n = space_at_front(text)) != 0;)
+    for (std::size_t n = 0; !text.empty() && (n = space_at<true>(text)) != 0;)
         text.remove_prefix(n);
-    for (std::size_t n = 0; !text.empty() && (n = space_at_back(text)) != 0;)
+    for (std::size_t n = 0; !text.empty() && (n = space_at<false>(text)) != 0;)
         text.remove_suffix(n);
     return text;
 }

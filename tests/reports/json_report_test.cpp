@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using namespace runner::testing;
 
 TEST(JsonReport, ListingOfTheProgramsCases) {
-    WriteLog out;
+    RecordingSink out;
     JsonReport report(out);
     ListingCounts counts;
     counts.tests = 2;
@@ -41,7 +41,7 @@ TEST(JsonReport, ListingOfTheProgramsCases) {
 }
 
 TEST(JsonReport, DiscoveredCaseWithIgnoreMessageWindowsPathAndBenchmarkLabel) {
-    WriteLog out;
+    RecordingSink out;
     JsonReport report(out);
     TestDescriptor desc = make_desc("b\"ench");
     desc.ignore = true;
@@ -67,7 +67,7 @@ TEST(JsonReport, DiscoveredCaseWithIgnoreMessageWindowsPathAndBenchmarkLabel) {
 }
 
 TEST(JsonReport, ListingThatSelectsNothing) {
-    WriteLog out;
+    RecordingSink out;
     JsonReport report(out);
     ASSERT_TRUE(report.on_discovery_start());
     ASSERT_TRUE(report.on_discovery_finish(ListingCounts{}));
@@ -78,7 +78,7 @@ TEST(JsonReport, ListingThatSelectsNothing) {
 }
 
 TEST(JsonReport, PassingRunOfTheProgramsCases) {
-    WriteLog out;
+    RecordingSink out;
     JsonReport report(out);
     RunState state = make_state(2, 0, 0);
     ASSERT_TRUE(report.on_run_start(2, std::nullopt));
@@ -110,7 +110,7 @@ TEST(JsonReport, PassingRunOfTheProgramsCases) {
 }
 
 TEST(JsonReport, RunThatSelectsNothing) {
-    WriteLog out;
+    RecordingSink out;
     JsonReport report(out);
     RunState state;
     state.filtered_out = 2;
@@ -127,7 +127,7 @@ TEST(JsonReport, RunThatSelectsNothing) {
 
 TEST(JsonReport, ShuffledRunNamesItsSeed) {
     for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{18446744073709551615ULL}}) {
-        WriteLog out;
+        RecordingSink out;
         JsonReport report(out);
         ASSERT_TRUE(report.on_run_start(7, seed));
         EXPECT_EQ(out.text(),
@@ -216,7 +216,7 @@ TEST(JsonReport, ResultRecordPerOutcome) {
          "\"event\": \"failed\", \"stdout\": \"\\u001b[31m\xEF\xBF\xBD\" }\n"},
     };
     for (const auto& c : cases) {
-        WriteLog out;
+        RecordingSink out;
         JsonReport report(out);
         TestDescriptor desc = make_desc("c");
         desc.ignore_message = c.ignore_message;
@@ -232,7 +232,7 @@ TEST(JsonReport, ResultRecordPerOutcome) {
 TEST(JsonReport, BenchmarkRecord) {
     BenchSamples samples{
         .median = 1234.5, .min = 1000, .max = 1500.25, .sum = 0, .mb_per_second = 0};
-    WriteLog out;
+    RecordingSink out;
     JsonReport report(out);
     const RunState state;
     ASSERT_TRUE(report.on_result(make_desc("b"), TestOutcome::bench(samples), 5ms, "x", state));
@@ -246,7 +246,7 @@ TEST(JsonReport, BenchmarkRecord) {
 }
 
 TEST(JsonReport, FailedRunAndTimingReport) {
-    WriteLog out;
+    RecordingSink out;
     JsonReport report(out);
     RunState state = make_state(4, 1, 2, 1);
     state.measured = 3;
@@ -263,7 +263,7 @@ TEST(JsonReport, FailedRunAndTimingReport) {
 }
 
 TEST(JsonReport, TimeoutRecordAndHostileName) {
-    WriteLog out;
+    RecordingSink out;
     JsonReport report(out);
     ASSERT_TRUE(report.on_timeout(make_desc("na\"me\\x\ty\x1b caf\xC3\xA9")));
     EXPECT_EQ(out.text(),
@@ -272,7 +272,7 @@ TEST(JsonReport, TimeoutRecordAndHostileName) {
 }
 
 TEST(JsonReport, WriteErrorIsReturned) {
-    WriteLog out(0);
+    RecordingSink out(0);
     JsonReport report(out);
     const RunState state = make_state(1, 0, 0);
     EXPECT_EQ(report.on_run_start(1, std::nullopt).error().os_code(), 28);

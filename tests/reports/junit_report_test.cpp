@@ -16,7 +16,7 @@ using namespace runner::testing;
 constexpr std::string_view declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 TEST(JunitReport, PassingRunOfTheProgramsCases) {
-    WriteLog out;
+    RecordingSink out;
     JunitReport report(out);
     RunState state = make_state(2, 0, 0);
     ASSERT_TRUE(report.on_run_start(2, std::nullopt));
@@ -42,7 +42,7 @@ TEST(JunitReport, PassingRunOfTheProgramsCases) {
 }
 
 TEST(JunitReport, RunThatSelectsNothing) {
-    WriteLog out;
+    RecordingSink out;
     JunitReport report(out);
     ASSERT_TRUE(report.on_run_start(0, 42));
     ASSERT_TRUE(report.on_run_finish(RunState{}));
@@ -53,7 +53,7 @@ TEST(JunitReport, RunThatSelectsNothing) {
 }
 
 TEST(JunitReport, ElementPerOutcome) {
-    WriteLog out;
+    RecordingSink out;
     JunitReport report(out);
     RunState state = make_state(9, 2, 4, 1);
     state.show_output = true;
@@ -106,7 +106,7 @@ TEST(JunitReport, ElementPerOutcome) {
 }
 
 TEST(JunitReport, PassingOutputIsWrittenOnlyWithShowOutput) {
-    WriteLog out;
+    RecordingSink out;
     JunitReport report(out);
     const RunState state = make_state(1, 1, 0);
     ASSERT_TRUE(report.on_result(make_desc("p"), TestOutcome::ok(), std::nullopt, "hi\n", state));
@@ -117,7 +117,7 @@ TEST(JunitReport, PassingOutputIsWrittenOnlyWithShowOutput) {
 }
 
 TEST(JunitReport, HostileTextStaysWellFormed) {
-    WriteLog out;
+    RecordingSink out;
     JunitReport report(out);
     const RunState state = make_state(1, 0, 1);
     ASSERT_TRUE(report.on_result(make_desc("\x1b[1m\xff\"&<\n", TestKind::unit),
@@ -133,7 +133,7 @@ TEST(JunitReport, HostileTextStaysWellFormed) {
 }
 
 TEST(JunitReport, PendingResultsAreEmptiedByTheDocument) {
-    WriteLog out;
+    RecordingSink out;
     JunitReport report(out);
     const RunState state = make_state(1, 1, 0);
     ASSERT_TRUE(report.on_result(make_desc("once"), TestOutcome::ok(), std::nullopt, "", state));
@@ -145,7 +145,7 @@ TEST(JunitReport, PendingResultsAreEmptiedByTheDocument) {
 }
 
 TEST(JunitReport, ListingAndLongRunningNoticesWriteNothing) {
-    WriteLog out(0);
+    RecordingSink out(0);
     JunitReport report(out);
     EXPECT_TRUE(report.on_discovery_start());
     EXPECT_TRUE(report.on_test_discovered(grid_case(), "test"));
@@ -155,14 +155,14 @@ TEST(JunitReport, ListingAndLongRunningNoticesWriteNothing) {
 }
 
 TEST(JunitReport, TimingReport) {
-    WriteLog out;
+    RecordingSink out;
     JunitReport report(out);
     ASSERT_TRUE(report.on_merged_doctests_times(12.5, 0.25));
     EXPECT_EQ(out.text(), "<report total_time=\"12.5\" compilation_time=\"0.25\"></report>\n");
 }
 
 TEST(JunitReport, WriteErrorIsReturned) {
-    WriteLog out(1);
+    RecordingSink out(1);
     JunitReport report(out);
     const RunState state = make_state(1, 1, 0);
     ASSERT_TRUE(report.on_run_start(1, std::nullopt));
