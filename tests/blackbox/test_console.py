@@ -4,11 +4,11 @@ import os
 import re
 import select
 import subprocess
-import tempfile
 import time
 import unittest
 
 import harness
+from test_dashboard import PackageDirectory, content
 
 GRID = "dashboard_layout_grid_baseline_defines_three_column_shell"
 DEFAULTS = "dashboard_layout_tests_refresh_and_selection_defaults"
@@ -49,29 +49,6 @@ def colored_words(data: bytes):
     """Every coloured text with its colour code, in order."""
     return [(code.decode(), text.decode()) for code, text in
             re.findall(rb"\x1b\[(\d+)m(.*?)\x1b\[0m", data)]
-
-
-class PackageDirectory:
-    """A temporary working directory holding ui/dashboard.slint made by `make`, or none."""
-
-    def __init__(self, make=None):
-        self.tmp = tempfile.TemporaryDirectory()
-        if make:
-            os.mkdir(os.path.join(self.tmp.name, "ui"))
-            make(os.path.join(self.tmp.name, "ui", "dashboard.slint"))
-
-    def __enter__(self):
-        return self.tmp.name
-
-    def __exit__(self, *exc):
-        self.tmp.cleanup()
-
-
-def content(data: bytes):
-    def make(path):
-        with open(path, "wb") as f:
-            f.write(data)
-    return make
 
 
 def run_on_terminal(args, env, table=None):
