@@ -46,7 +46,7 @@ def run_command(argv, cwd=None, env=None, timeout=120):
 
 
 def synth(table, args=(), **kw):
-    """Runs the synthetic suite with the given table specification (see synthetic_suite.cpp)."""
+    """Runs the synthetic suite with the given table (its format is in synthetic_suite.cpp)."""
     env = kw.pop("env", None) or clean_env()
     env = dict(env, SYNTH_TABLE=table)
     return run(list(args), exe=SYNTH, env=env, **kw)
