@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -19,7 +20,10 @@ bool installed = false;
 std::mutex install_mutex;
 
 [[noreturn]] void end_process() {
-    // Held until the process ends; the writes below re-enter it on this thread.
+    // Held until the process ends; the writes below re-enter them on this thread.
+    // The C streams' own locks first: a call that writes twice (puts) finishes whole.
+    flockfile(stdout);
+    flockfile(stderr);
     std_streams_lock().lock();
     if (const auto buffer = exchange_capture(nullptr)) {
         if (const auto bytes = buffer->try_take())

@@ -9,6 +9,8 @@ namespace runner {
 
 // Installs the routing once per process; later calls do nothing. It stays in
 // place for the life of the process. Pending buffered output is flushed first.
+// The first call must come while no other thread prints: the run makes it before
+// its first case starts.
 IoStatus install_capture_routing();
 
 }  // namespace runner

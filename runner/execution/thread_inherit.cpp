@@ -46,6 +46,13 @@ void* start_with_capture(void* raw) {
 }  // namespace
 }  // namespace runner
 
+// Referenced at link time so that this file is always part of the program, even where
+// a shared library that comes first in the link already defines pthread_create.
+extern "C" {
+extern const int runner_thread_inherit_anchor;
+const int runner_thread_inherit_anchor = 1;
+}
+
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
                               void* arg) noexcept {
     using namespace runner;

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <future>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "execution/capture.hpp"
+#include "execution/case_helpers.hpp"
+#include "execution/panic.hpp"
+#include "execution/stream_routing.hpp"
+
+namespace runner {
+namespace {
+
+using testing::make_case;
+using testing::run_case;
+using Kind = TestOutcome::Kind;
+
+TEST(Capture, EveryPrintingFacilityLandsInWriteOrder) {
+    const CompletedTest result = run_case(make_case("printer", [] {
+        std::printf("printf %d\n", 1);
+        std::puts("puts");
+        std::fprintf(stdout, "fprintf stdout\n");
+        std::fputs("fputs stderr\n", stderr);
+        std::fprintf(stderr, "fprintf stderr %s\n", "x");
+        std::fwrite("fwrite\n", 1, 7, stdout);
+        std::putchar('c');
+        std::cout << "cout " << 2 << ' ' << 3.5 << std::endl;
+        std::cerr << "cerr\n";
+        std::clog << "clog" << '\n';
+        std::cout.write("write\n", 6);
+        std::printf("%s", "no line break");
+        return TestFnResult{};
+    }));
+    EXPECT_EQ(result.outcome.kind(), Kind::ok);
+    EXPECT_EQ(result.output,
+              "printf 1\nputs\nfprintf stdout\nfputs stderr\nfprintf stderr x\nfwrite\nc"
+              "cout 2 3.5\ncerr\nclog\nwrite\nno line break");
+}
+
+TEST(Capture, ThreadsStartedByTheCaseWriteIntoItsBuffer) {
+    const CompletedTest result = run_case(make_case("spawner", [] {
+        std::cout << "worker\n";
+        std::thread([] {
+            std::printf("thread\n");
+            // A thread started by a started thread inherits the capture too.
+            std::thread([] { std::cerr << "grandchild\n"; }).join();
+        }).join();
+        std::jthread([] { std::puts("jthread"); }).join();
+        std::async(std::launch::async, [] { std::clog << "async\n"; }).get();
+        std::cout << "done\n";
+        return TestFnResult{};
+    }));
+    EXPECT_EQ(result.output, "worker\nthread\ngrandchild\njthread\nasync\ndone\n");
+}
+
+TEST(Capture, ParallelCasesNeverMix) {
+    constexpr int cases = 8;
+    constexpr int lines = 200;
+    auto results = std::make_shared<ResultQueue>();
+    std::vector<std::optional<WorkerHandle>> workers;
+    for (int c = 0; c < cases; ++c) {
+        workers.push_back(start_case(make_case("parallel" + std::to_string(c),
+                                               [c] {
+                                                   std::thread helper([c] {
+                                                       for (int i = 0; i < lines; ++i)
+                                                           std::printf("case %d helper %d\n", c, i);
+                                                   });
+                                                   // One write per line: a chain of << is one write
+                                                   // per part.
+                                                   for (int i = 0; i < lines; ++i)
+                                                       std::cout << "case " + std::to_string(c) +
+                                                                        " line " +
+                                                                        std::to_string(i) + "\n";
+                                                   helper.join();
+                                                   return TestFnResult{};
+                                               }),
+                                     static_cast<std::uint64_t>(c), false, {}, results));
+    }
+    for (int n = 0; n < cases; ++n) {
+        CompletedTest result = results->receive();
+        join_case(std::move(workers[result.id]), result);
+        const int c = static_cast<int>(result.id);
+        // Each line whole and the case's own, each writer's lines in its order.
+        std::size_t next_line = 0;
+        std::size_t next_helper = 0;
+        std::size_t start = 0;
+        while (start < result.output.size()) {
+            const std::size_t end = result.output.find('\n', start);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = result.output.substr(start, end - start);
+            if (line.find(" helper ") != std::string::npos)
+                EXPECT_EQ(line,
+                          "case " + std::to_string(c) + " helper " + std::to_string(next_helper++));
+            else
+                EXPECT_EQ(line,
+                          "case " + std::to_string(c) + " line " + std::to_string(next_line++));
+            start = end + 1;
+        }
+        EXPECT_EQ(next_line, std::size_t{lines});
+        EXPECT_EQ(next_helper, std::size_t{lines});
+    }
+}
+
+// Points a file descriptor at a temporary file for the life of the object.
+class FdRedirect {
+  public:
+    explicit FdRedirect(int fd) : fd_(fd), saved_(dup(fd)), file_(std::tmpfile()) {
+        dup2(fileno(file_), fd_);
+    }
+    ~FdRedirect() {
+        restore();
+        std::fclose(file_);
+    }
+    std::string text() {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        char buffer[4096];
+        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_))
+            out.append(buffer, n);
+        return out;
+    }
+
+  private:
+    void restore() {
+        if (saved_ >= 0) {
+            dup2(saved_, fd_);
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    int fd_;
+    int saved_;
+    FILE* file_;
+};
+
+TEST(Capture, NoCaptureWritesStraightToTheProcessStreams) {
+    RunOptions options;
+    options.no_capture = true;
+    FdRedirect out(STDOUT_FILENO);
+    FdRedirect err(STDERR_FILENO);
+    const CompletedTest result =
+        run_case(make_case("loud",
+                           []() -> TestFnResult {
+                               std::printf("printf\n");
+                               std::cout << "cout\n";
+                               std::thread([] { std::cerr << "thread\n"; }).join();
+                               panic_at("failed", {"f.cpp", 3, 4});
+                           }),
+                 options);
+    const std::string out_text = out.text();
+    const std::string err_text = err.text();
+    EXPECT_EQ(result.outcome.kind(), Kind::failed);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(out_text, "printf\ncout\n");
+    EXPECT_EQ(testing::without_note(err_text).substr(0, 7), "thread\n");
+    EXPECT_NE(err_text.find("\nthread 'loud' ("), std::string::npos) << err_text;
+    EXPECT_NE(err_text.find(") panicked at f.cpp:3:4:\nfailed\n"), std::string::npos) << err_text;
+}
+
+TEST(Capture, WritesAfterTheCaseEndedGoToTheProcessStreams) {
+    ASSERT_TRUE(install_capture_routing());
+    auto buffer = std::make_shared<CaptureBuffer>();
+    FdRedirect out(STDOUT_FILENO);
+    {
+        CaptureScope scope(buffer);
+        std::printf("during\n");
+        EXPECT_EQ(buffer->close(), "during\n");
+        std::printf("after\n");
+    }
+    std::printf("outside\n");
+    EXPECT_EQ(out.text(), "after\noutside\n");
+}
+
+TEST(Capture, RoutingIsInstalledOncePerProcess) {
+    ASSERT_TRUE(install_capture_routing());
+    FILE* routed = stdout;
+    std::streambuf* routed_buf = std::cout.rdbuf();
+    ASSERT_TRUE(install_capture_routing());
+    EXPECT_EQ(stdout, routed);
+    EXPECT_EQ(std::cout.rdbuf(), routed_buf);
+    EXPECT_EQ(std::clog.rdbuf(), std::cerr.rdbuf());
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,76 @@
+// Figures for the hot paths of case execution: captured writes from many threads
+// at once (each thread capturing into a buffer of its own, as parallel cases do)
+// and the debug rendering of texts.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "execution/capture.hpp"
+#include "execution/debug_text.hpp"
+#include "execution/stream_routing.hpp"
+
+namespace {
+
+using namespace runner;
+
+// Each benchmark thread is a case of its own; the buffer is emptied now and then so
+// that memory stays flat.
+template <typename Write>
+void captured_writes(benchmark::State& state, Write write) {
+    if (!install_capture_routing())
+        state.SkipWithError("capture routing could not be installed");
+    auto buffer = std::make_shared<CaptureBuffer>();
+    CaptureScope scope(buffer);
+    std::int64_t written = 0;
+    for (auto _ : state) {
+        write();
+        if (++written % 4096 == 0)
+            (void)buffer->try_take();
+    }
+    state.SetItemsProcessed(written);
+}
+
+void BM_CapturedPrintf(benchmark::State& state) {
+    captured_writes(state, [] { std::printf("line %d of the case's output\n", 42); });
+}
+BENCHMARK(BM_CapturedPrintf)->ThreadRange(1, 8)->UseRealTime();
+
+void BM_CapturedCout(benchmark::State& state) {
+    captured_writes(state, [] { std::cout << "line of the case's output\n"; });
+}
+BENCHMARK(BM_CapturedCout)->ThreadRange(1, 8)->UseRealTime();
+
+void BM_CapturedFailureSizedWrite(benchmark::State& state) {
+    const std::string report(400, 'r');
+    captured_writes(state, [&] { (void)write_std_stream(StdStream::err, report); });
+}
+BENCHMARK(BM_CapturedFailureSizedWrite)->ThreadRange(1, 8)->UseRealTime();
+
+void debug_text_of(benchmark::State& state, const std::string& text) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(debug_text(text));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void BM_DebugTextAscii(benchmark::State& state) {
+    std::string text;
+    while (text.size() < 4096)
+        text += "assertion failed: slint.contains(\"for card-data\")\n";
+    debug_text_of(state, text);
+}
+BENCHMARK(BM_DebugTextAscii);
+
+void BM_DebugTextMixed(benchmark::State& state) {
+    std::string text;
+    while (text.size() < 4096)
+        text += "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac e\xcc\x81 \xf0\x9f\x98\x80 \xff tab\t";
+    debug_text_of(state, text);
+}
+BENCHMARK(BM_DebugTextMixed);
+
+}  // namespace
+
+BENCHMARK_MAIN();
