@@ -165,6 +165,19 @@ TEST(Capture, NoCaptureWritesStraightToTheProcessStreams) {
     EXPECT_NE(err_text.find(") panicked at f.cpp:3:4:\nfailed\n"), std::string::npos) << err_text;
 }
 
+TEST(Capture, DirectWritesToFileDescriptorsAreNotCaptured) {
+    FdRedirect out(STDOUT_FILENO);
+    const CompletedTest result = run_case(make_case("direct", [] {
+        std::printf("captured\n");
+        if (write(STDOUT_FILENO, "direct\n", 7) != 7)
+            return TestFnResult(TestFailure{"write failed"});
+        return TestFnResult{};
+    }));
+    EXPECT_EQ(result.outcome.kind(), Kind::ok);
+    EXPECT_EQ(result.output, "captured\n");
+    EXPECT_EQ(out.text(), "direct\n");
+}
+
 TEST(Capture, WritesAfterTheCaseEndedGoToTheProcessStreams) {
     ASSERT_TRUE(install_capture_routing());
     auto buffer = std::make_shared<CaptureBuffer>();

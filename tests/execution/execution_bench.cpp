@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "execution/capture.hpp"
 #include "execution/debug_text.hpp"
@@ -49,27 +50,18 @@ void BM_CapturedFailureSizedWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_CapturedFailureSizedWrite)->ThreadRange(1, 8)->UseRealTime();
 
-void debug_text_of(benchmark::State& state, const std::string& text) {
+// Renders about 4 KiB made of the piece repeated.
+void debug_text_of(benchmark::State& state, std::string_view piece) {
+    std::string text;
+    while (text.size() < 4096)
+        text += piece;
     for (auto _ : state)
         benchmark::DoNotOptimize(debug_text(text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-
-void BM_DebugTextAscii(benchmark::State& state) {
-    std::string text;
-    while (text.size() < 4096)
-        text += "assertion failed: slint.contains(\"for card-data\")\n";
-    debug_text_of(state, text);
-}
-BENCHMARK(BM_DebugTextAscii);
-
-void BM_DebugTextMixed(benchmark::State& state) {
-    std::string text;
-    while (text.size() < 4096)
-        text += "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac e\xcc\x81 \xf0\x9f\x98\x80 \xff tab\t";
-    debug_text_of(state, text);
-}
-BENCHMARK(BM_DebugTextMixed);
+BENCHMARK_CAPTURE(debug_text_of, ascii, "assertion failed: slint.contains(\"for card-data\")\n");
+BENCHMARK_CAPTURE(debug_text_of, mixed,
+                  "caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac e\xcc\x81 \xf0\x9f\x98\x80 \xff tab\t");
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "execution/case_helpers.hpp"
 #include "execution/failure_hook.hpp"
 #include "execution/panic.hpp"
 #include "execution/result_queue.hpp"
@@ -24,22 +25,9 @@
 namespace {
 
 using namespace runner;
+using testing::make_case;
+using testing::run_case;
 using namespace std::chrono_literals;
-
-TestCase make_case(std::string name, TestFn body) {
-    TestCase test{TestDescriptor{}, TestBody::static_test(std::move(body))};
-    test.desc.name = std::move(name);
-    test.desc.source_file = "tests/execution/scenarios.cpp";
-    return test;
-}
-
-CompletedTest run_case(TestCase test, const RunOptions& options = {}) {
-    auto results = std::make_shared<ResultQueue>();
-    auto worker = start_case(std::move(test), 0, false, options, results);
-    CompletedTest result = results->receive();
-    join_case(std::move(worker), result);
-    return result;
-}
 
 TestFnResult fail_at_line_5() {
     panic_at("failed on purpose", {"s.cpp", 5, 1});
