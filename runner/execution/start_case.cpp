@@ -118,7 +118,7 @@ std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool for
     const int rc = spawn(&thread, &attr, &worker_main, job.get());
     pthread_attr_destroy(&attr);
     if (rc == 0) {
-        job.release();  // the worker owns it now
+        static_cast<void>(job.release());  // the worker owns it now
         return WorkerHandle(thread, std::move(state));
     }
     if (rc == EAGAIN) {

@@ -57,10 +57,12 @@ IoResult<FILE*> open_routed_file() {
 }
 
 IoStatus install() {
-    auto out = open_routed_file<StdStream::out>();
-    RUNNER_TRY(out);
-    auto err = open_routed_file<StdStream::err>();
-    RUNNER_TRY(err);
+    const auto out = open_routed_file<StdStream::out>();
+    if (!out)
+        return out.error();
+    const auto err = open_routed_file<StdStream::err>();
+    if (!err)
+        return err.error();
     // Never destroyed: the streams are used until the process ends.
     auto* out_buf = new RoutingStreambuf(StdStream::out);
     auto* err_buf = new RoutingStreambuf(StdStream::err);
