@@ -1,23 +1,19 @@
 #include "console/output_sink.hpp"
 
-#include <cerrno>
-#include <unistd.h>
+#include <mutex>
+
+#include "execution/capture.hpp"
+#include "execution/fd_write.hpp"
 
 namespace runner {
 
 IoStatus FdSink::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return IoError::last_os_error();
-        }
-        if (n == 0)
-            return IoError::with_message(ErrorKind::WriteZero, "failed to write whole buffer");
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (fd_ == 1 || fd_ == 2) {
+        // The process's own streams: a thread that ends the process holds them.
+        std::lock_guard lock(std_streams_lock());
+        return write_all(fd_, bytes);
     }
-    return {};
+    return write_all(fd_, bytes);
 }
 
 }  // namespace runner

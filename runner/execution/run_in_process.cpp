@@ -8,6 +8,7 @@
 #include "execution/capture.hpp"
 #include "execution/catch_abort.hpp"
 #include "execution/classify_outcome.hpp"
+#include "execution/failure_report.hpp"
 
 namespace runner {
 namespace {
@@ -64,6 +65,9 @@ void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_
         const TestFnResult result = body();
         if (result.ok())
             return std::nullopt;
+        // A returned failure counts as an abort: it leaves a report like one, at the
+        // case's declaration, so that its text reaches every report format.
+        report_failure(declaration_site(desc), result.failure_text());
         return AbortPayload::text(result.failure_text());
     });
     std::optional<std::chrono::nanoseconds> exec_time;

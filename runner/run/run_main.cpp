@@ -7,7 +7,9 @@
 
 #include "cli/command_line.hpp"
 #include "console/output_sink.hpp"
+#include "execution/abort_payload.hpp"
 #include "execution/failure_hook.hpp"
+#include "execution/failure_report.hpp"
 #include "execution/io_error.hpp"
 #include "execution/panic.hpp"
 #include "run/list_cases.hpp"
@@ -90,8 +92,14 @@ void run_static_table(std::span<const TestCase> table) {
     std::vector<TestCase> cases(table.begin(), table.end());
     try {
         run_main(args, std::move(cases));
-    } catch (...) {
+    } catch (const Panic&) {
         // An abort on the main thread: its failure report is already written.
+        end_process(101);
+    } catch (...) {
+        // An exception that no panic raised: report it where it was caught.
+        const std::source_location here = std::source_location::current();
+        report_failure({here.file_name(), here.line(), here.column()},
+                       AbortPayload::from_current_exception().report_message());
         end_process(101);
     }
 }

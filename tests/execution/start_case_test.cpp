@@ -40,8 +40,12 @@ TEST(StartCase, EachWayOfEndingGivesItsOutcomeAndReport) {
     };
     const Row rows[] = {
         {"returns", [] { return TestFnResult{}; }, Kind::ok, ""},
-        {"returns a failure text", [] { return TestFnResult(TestFailure{"nope"}); }, Kind::failed,
-         ""},
+        {"returns a failure text",
+         [&] {
+             tid = gettid();
+             return TestFnResult(TestFailure{"nope"});
+         },
+         Kind::failed, "nope"},
         {"throws std::runtime_error",
          [&]() -> TestFnResult {
              tid = gettid();
