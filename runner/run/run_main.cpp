@@ -14,6 +14,7 @@
 #include "execution/panic.hpp"
 #include "run/list_cases.hpp"
 #include "run/run_cases.hpp"
+#include "run/standard_fds.hpp"
 
 namespace runner {
 namespace {
@@ -50,6 +51,7 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases,
               std::optional<OptionsOverride> override_options) {
     // A closed reader must surface as a BrokenPipe error, not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    reserve_standard_fds();
 
     CommandLineOutcome outcome = parse_command_line(args);
     switch (outcome.kind) {
