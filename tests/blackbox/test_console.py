@@ -8,7 +8,6 @@ import time
 import unittest
 
 import harness
-from test_dashboard import PackageDirectory, content
 
 GRID = "dashboard_layout_grid_baseline_defines_three_column_shell"
 DEFAULTS = "dashboard_layout_tests_refresh_and_selection_defaults"
@@ -94,16 +93,16 @@ class DashboardRun(harness.BlackBoxCase):
                 7, 63, 'dashboard.slint: Os { code: 2, kind: NotFound, message: "No such file or directory" }')),
             ("directory in its place", os.mkdir, report(
                 7, 63, 'dashboard.slint: Os { code: 21, kind: IsADirectory, message: "Is a directory" }')),
-            ("invalid UTF-8", content(b"for card-data / 3\n\xc0\xaf"), report(
+            ("invalid UTF-8", harness.content(b"for card-data / 3\n\xc0\xaf"), report(
                 7, 63, 'dashboard.slint: Error { kind: InvalidData, message: "stream did not contain valid UTF-8" }')),
-            ("fragment 1 missing", content(b"x / 3"),
+            ("fragment 1 missing", harness.content(b"x / 3"),
              report(8, 5, 'assertion failed: slint.contains("for card-data")')),
-            ("fragment 2 missing", content(b"for card-data /3"),
+            ("fragment 2 missing", harness.content(b"for card-data /3"),
              report(9, 5, 'assertion failed: slint.contains("/ 3")')),
-            ("empty file", content(b""), report(8, 5, 'assertion failed: slint.contains("for card-data")')),
+            ("empty file", harness.content(b""), report(8, 5, 'assertion failed: slint.contains("for card-data")')),
         ]
         for label, make, captured in cases:
-            with self.subTest(label), PackageDirectory(make) as cwd:
+            with self.subTest(label), harness.PackageDirectory(make) as cwd:
                 # One worker thread: the table order, and each name goes out when its case starts.
                 r = harness.run(["--test-threads", "1"], cwd=cwd)
                 self.assertEqual(r.status, 101, r)

@@ -2,8 +2,6 @@
 
 import os
 import re
-import shutil
-import tempfile
 import unittest
 
 import harness
@@ -18,30 +16,6 @@ def report(line, col, message):
     return f"\nthread '{GRID}' ({{TID}}) panicked at {SOURCE}:{line}:{col}:\n{message}\n{NOTE}"
 
 
-class PackageDirectory:
-    """A temporary working directory, with ui/dashboard.slint made by `make`."""
-
-    def __init__(self, make=None):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.path = self.tmp.name
-        if make:
-            os.mkdir(os.path.join(self.path, "ui"))
-            make(os.path.join(self.path, "ui", "dashboard.slint"))
-
-    def __enter__(self):
-        return self.path
-
-    def __exit__(self, *exc):
-        self.tmp.cleanup()
-
-
-def content(data: bytes):
-    def make(path):
-        with open(path, "wb") as f:
-            f.write(data)
-    return make
-
-
 def grid_block(stdout: bytes) -> str:
     """The captured output block of the layout check in the failures section."""
     text = harness.mask(stdout).decode()
@@ -51,7 +25,7 @@ def grid_block(stdout: bytes) -> str:
 
 class LayoutCheck(harness.BlackBoxCase):
     def run_in(self, make):
-        with PackageDirectory(make) as cwd:
+        with harness.PackageDirectory(make) as cwd:
             return harness.run([], cwd=cwd)
 
     def test_passes_from_the_package_directory(self):
@@ -62,7 +36,7 @@ class LayoutCheck(harness.BlackBoxCase):
         self.assertEqual(r.stderr, b"")
 
     def test_fragments_anywhere_even_in_comments_pass(self):
-        r = self.run_in(content(b"// for card-data\n/* x / 3 */\n// for card-data / 3\n"))
+        r = self.run_in(harness.content(b"// for card-data\n/* x / 3 */\n// for card-data / 3\n"))
         self.assertEqual(r.status, 0, r)
 
     def test_each_failure_names_its_cause_and_place(self):
@@ -80,17 +54,17 @@ class LayoutCheck(harness.BlackBoxCase):
             ("link loop", lambda p: os.symlink(p, p),
              report(7, 63, 'dashboard.slint: Os { code: 40, kind: FilesystemLoop, message: '
                            '"Too many levels of symbolic links" }')),
-            ("invalid UTF-8 wins over present fragments", content(b"for card-data / 3 \xff"), not_utf8),
-            ("a lone surrogate is not UTF-8", content(b"for card-data / 3 \xed\xa0\x80"), not_utf8),
-            ("empty file", content(b""), fragment1),
-            ("both missing reports the first", content(b"component X {}"), fragment1),
-            ("case-sensitive", content(b"For card-data / 3"), fragment1),
-            ("no space before 3", content(b"for card-data /3"), fragment2),
+            ("invalid UTF-8 wins over present fragments", harness.content(b"for card-data / 3 \xff"), not_utf8),
+            ("a lone surrogate is not UTF-8", harness.content(b"for card-data / 3 \xed\xa0\x80"), not_utf8),
+            ("empty file", harness.content(b""), fragment1),
+            ("both missing reports the first", harness.content(b"component X {}"), fragment1),
+            ("case-sensitive", harness.content(b"For card-data / 3"), fragment1),
+            ("no space before 3", harness.content(b"for card-data /3"), fragment2),
         ]
         for label, make, expected in cases:
             with self.subTest(label):
                 if make is None:
-                    with PackageDirectory() as cwd:
+                    with harness.PackageDirectory() as cwd:
                         r = harness.run([], cwd=cwd)
                 else:
                     r = self.run_in(make)
@@ -102,18 +76,13 @@ class LayoutCheck(harness.BlackBoxCase):
 
     def test_unreadable_file_is_permission_denied(self):
         def make(path):
-            content(b"for card-data / 3")(path)
+            harness.content(b"for card-data / 3")(path)
             os.chmod(path, 0)
-        with PackageDirectory(make) as cwd:
-            os.chmod(cwd, 0o755)
+        with harness.PackageDirectory(make) as cwd:
             os.chmod(os.path.join(cwd, "ui"), 0o755)
             # Root reads files whatever their mode: run as an unprivileged user.
-            # A copy of the executable, since the build tree may be closed to other users.
-            exe = os.path.join(cwd, "dashboard_layout_tests")
-            shutil.copy(harness.EXE, exe)
-            os.chmod(exe, 0o755)
-            prefix = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] if os.geteuid() == 0 else []
-            r = harness.run_command(prefix + [exe], cwd=cwd)
+            exe = harness.copy_executable(harness.EXE, cwd)
+            r = harness.run_command(harness.AS_NOBODY + [exe], cwd=cwd)
         self.assertEqual(grid_block(r.stdout), report(
             7, 63, 'dashboard.slint: Os { code: 13, kind: PermissionDenied, message: "Permission denied" }'))
 

@@ -1,0 +1,332 @@
+"""The fault table: the built executables under broken streams, bad log files, a
+thread limit, huge inputs and outputs, and a kill, each with its exact streams and
+exit status."""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import harness
+
+GRID = "dashboard_layout_grid_baseline_defines_three_column_shell"
+DEFAULTS = "dashboard_layout_tests_refresh_and_selection_defaults"
+NOTE = b"note: run with `DASHBOARD_TEST_BACKTRACE=1` environment variable to display a backtrace\n"
+UNSTABLE = harness.clean_env(DASHBOARD_TEST_UNSTABLE_FEATURES="1")
+JSON = ["-Z", "unstable-options", "--format", "json"]
+JUNIT = ["-Z", "unstable-options", "--format", "junit"]
+LOGFILE_WARNING = b"warning: `--logfile` is deprecated"
+
+FULL = 'Os { code: 28, kind: StorageFull, message: "No space left on device" }'
+CLOSED = 'Os { code: 9, kind: Uncategorized, message: "Bad file descriptor" }'
+BROKEN = 'Os { code: 32, kind: BrokenPipe, message: "Broken pipe" }'
+
+# Every way of reporting, for the rows that hold for all of them.
+MODES = [
+    ("pretty run", []),
+    ("terse run", ["-q"]),
+    ("json run", JSON),
+    ("junit run", JUNIT),
+    ("listing", ["--list"]),
+    ("json listing", [*JSON, "--list"]),
+]
+
+
+def io_error(rendering: str) -> bytes:
+    return f"error: io error when listing tests: {rendering}\n".encode()
+
+
+def to_full_disk(args, exe=None, env=UNSTABLE):
+    with open("/dev/full", "wb") as sink:
+        return harness.run(args, exe=exe, env=env, stdout=sink)
+
+
+def with_stdout_closed(args, exe=None, env=UNSTABLE):
+    return harness.run_command(["sh", "-c", 'exec "$0" "$@" >&-', exe or harness.EXE, *args], env=env)
+
+
+def to_gone_reader(args, exe=None, env=UNSTABLE):
+    # The read end is closed before the program starts, so its first write fails.
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        return harness.run(args, exe=exe, env=env, stdout=write_end)
+    finally:
+        os.close(write_end)
+
+
+class StandardOutput(harness.BlackBoxCase):
+    def assert_io_error(self, r, rendering):
+        # A death by a signal would show as a negative status.
+        self.assertEqual((r.status, r.stderr), (101, io_error(rendering)), r)
+
+    def test_every_mode_on_every_broken_stream(self):
+        streams = [("full disk", to_full_disk, FULL), ("closed", with_stdout_closed, CLOSED),
+                   ("reader gone", to_gone_reader, BROKEN)]
+        for stream, start, rendering in streams:
+            for mode, args in MODES:
+                with self.subTest(stream=stream, mode=mode):
+                    self.assert_io_error(start(args), rendering)
+
+    def test_reader_leaving_after_the_first_line(self):
+        # More output follows than a pipe holds, so a later write must meet the closed end.
+        big = "a|pass;b|bytes:4194304|fail:x"
+        cases = [("pretty run", big, []), ("terse run", big, ["-q"]), ("json run", big, JSON),
+                 ("listing", "q*150000|pass", ["--list"])]
+        for mode, table, args in cases:
+            with self.subTest(mode), tempfile.TemporaryFile() as err:
+                proc = subprocess.Popen([harness.SYNTH, *args], env=dict(UNSTABLE, SYNTH_TABLE=table),
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err)
+                first = proc.stdout.readline()
+                proc.stdout.close()
+                status = proc.wait(timeout=120)
+                err.seek(0)
+                self.assertTrue(first.endswith(b"\n"), first)
+                self.assertEqual((status, err.read()), (101, io_error(BROKEN)))
+
+    def test_closed_stdout_is_not_taken_by_the_log_file(self):
+        # The log file is the first file opened: it must not become standard output.
+        for mode, args in (("run", []), ("listing", ["--list"])):
+            with self.subTest(mode), tempfile.TemporaryDirectory() as tmp:
+                log = os.path.join(tmp, "run.log")
+                r = with_stdout_closed([*args, "--logfile", log])
+                self.assertEqual((r.status, r.stderr), (101, LOGFILE_WARNING + io_error(CLOSED)), r)
+                with open(log, "rb") as f:
+                    self.assertEqual(f.read(), b"")
+
+    def test_closed_stderr_is_not_taken_by_the_log_file(self):
+        # Uncaptured stderr writes and failure reports must not land in the log.
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "run.log")
+            r = harness.run_command(["sh", "-c", 'exec "$0" "$@" 2>&-', harness.SYNTH, "--no-capture",
+                                     "--test-threads", "1", "--logfile", log],
+                                    env=harness.clean_env(SYNTH_TABLE="a|eprint:to stderr\\n|fail:boom;b|pass"))
+            self.assertEqual(r.status, 101, r)
+            self.assertIn(b"test a ... FAILED\ntest b ... ok\n", r.stdout)
+            with open(log, "rb") as f:
+                self.assertEqual(f.read(), b"failed a\nok b\n")
+
+
+class LogFileFaults(harness.BlackBoxCase):
+    MODES = [("pretty run", ["--test-threads", "2"]), ("json run", [*JSON, "--test-threads", "2"]),
+             ("listing", ["--list"]), ("json listing", [*JSON, "--list"])]
+
+    def test_log_file_that_cannot_be_created(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            cases = [
+                ("missing directory", os.path.join(tmp, "missing", "run.log"),
+                 'Os { code: 2, kind: NotFound, message: "No such file or directory" }'),
+                ("directory in its place", tmp, 'Os { code: 21, kind: IsADirectory, message: "Is a directory" }'),
+            ]
+            for label, path, rendering in cases:
+                for mode, args in self.MODES:
+                    with self.subTest(label, mode=mode):
+                        r = harness.run([*args, "--logfile", path], env=UNSTABLE)
+                        self.assertEqual((r.status, r.stdout, r.stderr),
+                                         (101, b"", LOGFILE_WARNING + io_error(rendering)), r)
+
+    def test_log_file_on_a_full_disk(self):
+        # Creating the file succeeds; its first line fails, before that result reaches
+        # standard output. What the report wrote before that stays as it was.
+        suite_start = '{ "type": "suite", "event": "started", "test_count": 2 }\n'
+        expected = {
+            "pretty run": "\nrunning 2 tests\n",
+            "json run": suite_start + "".join(f'{{ "type": "test", "event": "started", "name": "{name}" }}\n'
+                                              for name in (GRID, DEFAULTS)),
+            "listing": f"{GRID}: test\n",
+            "json listing": '{ "type": "suite", "event": "discovery" }\n'
+                            f'{{ "type": "test", "event": "discovered", "name": "{GRID}", "ignore": false, '
+                            '"ignore_message": "", "source_path": "crates/app/tests/dashboard_layout_tests.cpp", '
+                            '"start_line": 6, "start_col": 4, "end_line": 6, "end_col": 61 }\n',
+        }
+        for mode, args in self.MODES:
+            with self.subTest(mode):
+                r = harness.run([*args, "--logfile", "/dev/full"], env=UNSTABLE)
+                self.assertEqual((r.status, r.stdout.decode(), r.stderr),
+                                 (101, expected[mode], LOGFILE_WARNING + io_error(FULL)), r)
+
+
+class ThreadLimit(harness.BlackBoxCase):
+    TABLE = "a|print:hello\\n;b|print:out\\n|fail:boom;c|ignore;d|pass"
+
+    @staticmethod
+    def run_limited(exe, args, cwd, env, limit):
+        """Runs exe as an unprivileged user; returns its Result and process id, which
+        is also its main thread's identifier (setpriv and bash exec in place)."""
+        # With a process limit of 1 the program starts (exec creates no process) but
+        # every thread it creates is refused, whatever else the user runs.
+        shell = f'ulimit -u {limit} && exec "$0" "$@"' if limit else 'exec "$0" "$@"'
+        # The leak checker of an address-checked build needs a thread of its own at exit.
+        env = dict(env, ASAN_OPTIONS=":".join(filter(None, (env.get("ASAN_OPTIONS"), "detect_leaks=0"))))
+        proc = subprocess.Popen(harness.AS_NOBODY + ["bash", "-c", shell, exe, *args], cwd=cwd, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        proc.stdout, proc.stderr = proc.communicate(timeout=120)
+        return harness.Result(proc), proc.pid
+
+    def test_cases_run_on_the_main_thread_when_threads_are_refused(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            exe = harness.copy_executable(harness.SYNTH, tmp)
+            env = harness.clean_env(SYNTH_TABLE=self.TABLE)
+            args = ["--test-threads", "4", "--show-output"]
+            results = ["test a ... ok", "test b ... FAILED", "test c ... ignored", "test d ... ok"]
+            # The unlimited run is the control: there the failure report names the worker.
+            for limit, thread in ((1, "main"), (None, "b")):
+                with self.subTest(limit=limit):
+                    r, pid = self.run_limited(exe, args, tmp, env, limit)
+                    self.assertEqual((r.status, r.stderr), (101, b""), r)
+                    out = harness.mask(r.stdout).decode()
+                    lines = [line for line in out.splitlines() if " ... " in line]
+                    # Run one by one on the main thread, the cases keep table order.
+                    self.assertEqual(lines if limit else sorted(lines), results)
+                    self.assertIn("\nsuccesses:\n\n---- a stdout ----\nhello\n\n", out)
+                    self.assertRegex(out, r"\n---- b stdout ----\nout\n\nthread '" + thread
+                                     + r"' \(\{TID\}\) panicked at tests/support/synthetic_suite\.cpp:\d+:\d+:\nboom\n")
+                    self.assertIn("2 passed; 1 failed; 1 ignored; 0 measured;", out)
+                    if limit:
+                        tid = re.search(rb"thread 'main' \((\d+)\)", r.stdout).group(1)
+                        self.assertEqual(int(tid), pid)
+
+    def test_dashboard_checks_pass_under_the_limit(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            shutil.copytree(os.path.join(harness.ROOT, "ui"), os.path.join(tmp, "ui"))
+            os.chmod(os.path.join(tmp, "ui"), 0o755)
+            exe = harness.copy_executable(harness.EXE, tmp)
+            r, _ = self.run_limited(exe, [], tmp, harness.clean_env(), 1)
+            self.assertEqual((r.status, r.stderr), (0, b""), r)
+            self.assertIn(f"test {GRID} ... ok\ntest {DEFAULTS} ... ok\n".encode(), r.stdout)
+
+
+class LargeLayoutFile(harness.BlackBoxCase):
+    SIZE = 1 << 30
+    TAIL = b"\nfor card-data / 3\n"
+
+    def write_layout(self, path):
+        line = "// card filler \u00e9\u2014 \U0001f4ca text of the dashboard\n".encode()
+        block = line * ((1 << 20) // len(line))
+        block += b" " * ((1 << 20) - len(block))
+        with open(path, "wb") as f:
+            for _ in range(self.SIZE // len(block) - 1):
+                f.write(block)
+            f.write(block[:len(block) - len(self.TAIL)] + self.TAIL)
+
+    def test_one_gibibyte_with_the_fragments_at_the_very_end(self):
+        if harness.sanitizer(harness.EXE) == "thread":
+            # Its shadow of every byte read would need several times the file in memory;
+            # the plain and address-checked builds run this row.
+            self.skipTest("needs about 6 GiB under the thread sanitizer")
+        with harness.PackageDirectory() as cwd:
+            free = shutil.disk_usage(cwd).free
+            needed = self.SIZE + (256 << 20)
+            if free < needed:
+                self.fail(f"this row writes a 1 GiB file: {cwd} has {free >> 20} MiB free, needs {needed >> 20} MiB")
+            os.mkdir(os.path.join(cwd, "ui"))
+            path = os.path.join(cwd, "ui", "dashboard.slint")
+            self.write_layout(path)
+            self.assertEqual(os.path.getsize(path), self.SIZE)
+            r, peak = harness.run_measured([harness.EXE, GRID, "--exact"], cwd=cwd)
+        self.assertEqual((r.status, r.stderr), (0, b""), r)
+        self.assertIn(f"test {GRID} ... ok\n".encode(), r.stdout)
+        if not harness.sanitizer(harness.EXE):
+            self.assertLess(peak, 2.5 * self.SIZE, f"peak RSS {peak >> 20} MiB")
+
+
+class HugeOutput(harness.BlackBoxCase):
+    SIZE = 100 * 1000 * 1000
+    TABLE = f"big|bytes:{SIZE}|fail:end"
+    REPORT = re.compile(rb"\A\nthread 'big' \(\d+\) panicked at [^\n]+:\nend\n" + re.escape(NOTE) + rb"\Z")
+
+    @staticmethod
+    def console_block(stdout: bytes) -> bytes:
+        start = stdout.index(b"---- big stdout ----\n") + len(b"---- big stdout ----\n")
+        return stdout[start:stdout.index(b"\n\nfailures:\n    big\n", start)]
+
+    @staticmethod
+    def json_value(stdout: bytes) -> bytes:
+        records = [json.loads(line) for line in stdout.splitlines()]
+        [failed] = [r for r in records if r.get("event") == "failed" and r.get("name") == "big"]
+        return failed["stdout"].encode()
+
+    @staticmethod
+    def junit_text(stdout: bytes) -> bytes:
+        root = ElementTree.fromstring(stdout)
+        return root.find(".//testcase[@name='big']/system-out").text.encode()
+
+    def test_every_byte_reaches_the_report_in_bounded_memory(self):
+        cases = [("pretty", [], self.console_block), ("terse", ["-q"], self.console_block),
+                 ("json", JSON, self.json_value), ("junit", JUNIT, self.junit_text)]
+        for fmt, args, captured in cases:
+            with self.subTest(fmt):
+                r, peak = harness.run_measured([harness.SYNTH, *args], env=dict(UNSTABLE, SYNTH_TABLE=self.TABLE))
+                self.assertEqual((r.status, r.stderr), (101, b""), r.stderr)
+                text = captured(r.stdout)
+                self.assertTrue(text[:self.SIZE] == b"x" * self.SIZE, "the output's bytes differ")
+                self.assertRegex(text[self.SIZE:], self.REPORT)
+                if not harness.sanitizer(harness.SYNTH):
+                    self.assertLess(peak, 4 * self.SIZE, f"peak RSS {peak >> 20} MiB")
+
+
+class KilledRun(harness.BlackBoxCase):
+    COUNT = 300
+    # One case sleeps far longer than the test waits; the rest run past it on a second
+    # worker, so the kill comes in the middle of the run, once they have all arrived.
+    TABLE = f"a_sleeper|sleep:600000;q*{COUNT}|print:line\\n"
+
+    def run_until_killed(self, args, tmp, complete):
+        log = os.path.join(tmp, "run.log")
+        out_path = os.path.join(tmp, "stdout")
+        with open(out_path, "wb") as out:
+            proc = subprocess.Popen([harness.SYNTH, *args, "--test-threads", "2", "--logfile", log],
+                                    env=dict(UNSTABLE, SYNTH_TABLE=self.TABLE), stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 120
+            while not complete(out_path) and proc.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertIsNone(proc.poll(), "the run ended before the kill")
+            self.assertTrue(complete(out_path), "the quick results did not all arrive in time")
+        finally:
+            proc.send_signal(signal.SIGKILL)
+            proc.wait()
+        self.assertEqual(proc.returncode, -signal.SIGKILL)
+        with open(log, "rb") as f_log, open(out_path, "rb") as f_out:
+            return f_log.read(), f_out.read()
+
+    def expected_log(self):
+        return b"".join(f"ok q_{i:05}\n".encode() for i in range(self.COUNT))
+
+    @staticmethod
+    def count_lines(path, marker):
+        with open(path, "rb") as f:
+            return f.read().count(marker)
+
+    def test_json_stream_and_log_hold_every_delivered_result(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            log, out = self.run_until_killed(
+                [*JSON, "--show-output"], tmp, lambda p: self.count_lines(p, b'"event": "ok"') == self.COUNT)
+        self.assertEqual(log, self.expected_log())
+        self.assertTrue(out.endswith(b"\n"), out[-200:])
+        # Each result arrives before the next case starts on the free worker.
+        expected = [{"type": "suite", "event": "started", "test_count": self.COUNT + 1},
+                    {"type": "test", "event": "started", "name": "a_sleeper"}]
+        for i in range(self.COUNT):
+            expected += [{"type": "test", "event": "started", "name": f"q_{i:05}"},
+                         {"type": "test", "name": f"q_{i:05}", "event": "ok", "stdout": "line\n"}]
+        self.assertEqual([json.loads(line) for line in out.splitlines()], expected)
+
+    def test_pretty_report_and_log_hold_every_delivered_result(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            log, out = self.run_until_killed(
+                [], tmp, lambda p: self.count_lines(p, b" ... ok\n") == self.COUNT)
+        self.assertEqual(log, self.expected_log())
+        self.assertEqual(out, f"\nrunning {self.COUNT + 1} tests\n".encode()
+                         + b"".join(f"test q_{i:05} ... ok\n".encode() for i in range(self.COUNT)))
+
+
+if __name__ == "__main__":
+    unittest.main()
