@@ -1,6 +1,7 @@
 #include "reports/cdata_text.hpp"
 
 #include "reports/byte_scan.hpp"
+#include "reports/measured_append.hpp"
 #include "reports/valid_text.hpp"
 #include "reports/xml_chars.hpp"
 
@@ -12,12 +13,8 @@ using CdataSpecial = ByteSet<']', '<', 0xEF>;
 constexpr std::string_view open_section = "<![CDATA[";
 constexpr std::string_view close_section = "]]>";
 
-}  // namespace
-
-void append_cdata_text(std::string& out, std::string_view bytes) {
-    std::string storage;
-    const std::string_view text = as_valid_utf8(bytes, storage);
-    out.reserve(out.size() + text.size() + 32);
+template <typename Out>
+void write_cdata(Out& out, std::string_view text) {
     out.append(open_section);
     // After a line feed the next section is opened only once it gets content, so that
     // consecutive line feeds leave no empty sections between them.
@@ -66,6 +63,14 @@ void append_cdata_text(std::string& out, std::string_view bytes) {
     if (open_pending)
         out.append(open_section);
     out.append(close_section);
+}
+
+}  // namespace
+
+void append_cdata_text(std::string& out, std::string_view bytes) {
+    std::string storage;
+    const std::string_view text = as_valid_utf8(bytes, storage);
+    append_measured(out, text.size(), [text](auto& sink) { write_cdata(sink, text); });
 }
 
 std::string cdata_text(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #include "reports/json_escape.hpp"
 
 #include "reports/byte_scan.hpp"
+#include "reports/measured_append.hpp"
 #include "reports/valid_text.hpp"
 
 namespace runner {
@@ -8,7 +9,8 @@ namespace {
 
 using JsonSpecial = ByteSet<'"', '\\', 0x7F>;
 
-void append_escape(std::string& out, unsigned char b) {
+template <typename Out>
+void append_escape(Out& out, unsigned char b) {
     switch (b) {
         case '"':
             out.append("\\\"");
@@ -39,18 +41,22 @@ void append_escape(std::string& out, unsigned char b) {
     out.append(unicode, sizeof unicode);
 }
 
-}  // namespace
-
-void append_json_escaped(std::string& out, std::string_view bytes) {
-    std::string storage;
-    const std::string_view text = as_valid_utf8(bytes, storage);
-    out.reserve(out.size() + text.size() + 16);
+template <typename Out>
+void write_escaped(Out& out, std::string_view text) {
     out.append(replace_specials<JsonSpecial>(
         text, [&out](std::string_view pending, const char* p, const char*) -> std::size_t {
             out.append(pending);
             append_escape(out, static_cast<unsigned char>(*p));
             return 1;
         }));
+}
+
+}  // namespace
+
+void append_json_escaped(std::string& out, std::string_view bytes) {
+    std::string storage;
+    const std::string_view text = as_valid_utf8(bytes, storage);
+    append_measured(out, text.size(), [text](auto& sink) { write_escaped(sink, text); });
 }
 
 std::string json_escaped(std::string_view bytes) {

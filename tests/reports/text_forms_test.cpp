@@ -260,6 +260,21 @@ TEST(CdataText, TextThatLooksLikeAnEmptySectionIsKept) {
     EXPECT_EQ(cdata_text("<![CDATA[]]>"), "<![CDATA[<![CDATA[]]]]><![CDATA[>]]>");
 }
 
+// Texts from 8 MiB on are measured before they are converted, so that the result is
+// allocated once; they must convert exactly as smaller ones do.
+TEST(TextConversions, LargeTextsConvertLikeSmallOnes) {
+    const std::string piece = "card \"7\"\tok ]]> <?x \x7f caf\xC3\xA9\n\n\\";
+    std::string text;
+    std::string expected_json;
+    while (text.size() < (std::size_t{9} << 20)) {
+        text += piece;
+        expected_json += json_escaped(piece);
+    }
+    // Compared as booleans: a failure must not print megabytes.
+    EXPECT_TRUE(json_escaped(text) == expected_json);
+    EXPECT_TRUE(cdata_text(text) == cdata_reference(text));
+}
+
 TEST(CdataText, InvalidUtf8AndCharactersXmlCannotCarryBecomeReplacementCharacter) {
     const TextCase cases[] = {
         {"\x1b[32mok\x1b[0m\n", "<![CDATA[" + fffd + "[32mok" + fffd + "[0m]]>&#xA;<![CDATA[]]>"},
