@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     cmake g++ make pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev catch2 doctest-dev
     python3 libxml2-utils python3-junitparser
     nodejs npm libinput10
     clang-14 libclang-rt-14-dev

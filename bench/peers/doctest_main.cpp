@@ -1,0 +1,3 @@
+// The entry of the doctest peer suites.
+#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include <doctest/doctest.h>

@@ -1,0 +1,37 @@
+// The benchmark suite on the runner library: BENCH_CASES cases named case_00000 and
+// on, each running the body that BENCH_BODY names (bodies.hpp). With BENCH_FAIL=1
+// every case fails after its body. Arguments go to the runner.
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "bodies.hpp"
+#include "case_body.hpp"
+#include "execution/panic.hpp"
+#include "run/run_main.hpp"
+
+int main() {
+    const std::size_t count = bench::case_count_from_environment();
+    const char* fail_setting = std::getenv("BENCH_FAIL");
+    const bool fail = fail_setting != nullptr && std::string_view(fail_setting) == "1";
+
+    std::vector<runner::TestCase> table;
+    table.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        runner::TestDescriptor desc;
+        desc.name = bench::case_name(i);
+        desc.source_file = "bench/runner_suite.cpp";
+        desc.start_line = desc.end_line = 1 + i;
+        desc.start_col = 1;
+        desc.end_col = 1 + desc.name.size();
+        desc.kind = runner::TestKind::integration;
+        table.push_back({std::move(desc), runner::TestBody::static_test([fail] {
+                             bench::run_case();
+                             if (fail)
+                                 runner::panic("the case fails on purpose");
+                             return runner::TestFnResult{};
+                         })});
+    }
+    runner::run_static_table(table);
+    return 0;
+}
