@@ -10,8 +10,8 @@
 
 #include "execution/debug_text.hpp"
 #include "execution/escaped_chars.hpp"
-#include "execution/utf8.hpp"
 #include "support/fuzz_input.hpp"
+#include "support/utf8_reference.hpp"
 
 namespace {
 
@@ -23,46 +23,6 @@ int hex_value(char c) {
     return -1;  // the rendering uses lowercase digits only
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// The length of the UTF-8 sequence with this first byte (the rendering is valid UTF-8).
-std::size_t sequence_length(unsigned char lead) {
-    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
-char32_t code_point(std::string_view sequence) {
-    const auto byte = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(sequence[i]));
-    };
-    switch (sequence.size()) {
-        case 1:
-            return byte(0);
-        case 2:
-            return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-        case 3:
-            return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-        default:
-            return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
-                   (byte(3) & 0x3F);
-    }
-}
-
 // Decodes the body of a rendering (without its quotes); checks each escape's form.
 std::string decode(std::string_view body) {
     std::string out;
@@ -70,11 +30,11 @@ std::string decode(std::string_view body) {
         const char c = body[i];
         fuzz::check(c != '"', "a quote inside the rendering is escaped");
         if (c != '\\') {
-            const std::size_t length = sequence_length(static_cast<unsigned char>(c));
-            fuzz::check(!runner::is_escaped_code_point(code_point(body.substr(i, length))),
+            const fuzz::utf8::Step step = fuzz::utf8::decode_at(body, i);
+            fuzz::check(!runner::is_escaped_code_point(step.cp),
                         "what shows as it is needs no escape");
-            out.append(body.substr(i, length));
-            i += length - 1;
+            out.append(body.substr(i, step.length));
+            i += step.length - 1;
             continue;
         }
         fuzz::check(i + 1 < body.size(), "an escape is complete");
@@ -120,7 +80,7 @@ std::string decode(std::string_view body) {
                 }
                 fuzz::check(close - i - 2 == 1 || body[i + 2] != '0', "no leading zeros");
                 fuzz::check(runner::is_escaped_code_point(cp), "only escaped code points use \\u");
-                append_utf8(out, cp);
+                fuzz::utf8::append(out, cp);
                 i = close;
                 break;
             }
@@ -138,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rendered = runner::debug_text(text);
     fuzz::check(rendered.size() >= 2 && rendered.front() == '"' && rendered.back() == '"',
                 "the rendering is quoted");
-    fuzz::check(runner::is_valid_utf8(rendered), "the rendering is valid UTF-8");
+    fuzz::check(fuzz::utf8::is_valid(rendered), "the rendering is valid UTF-8");
     for (unsigned char c : rendered)
         fuzz::check(c >= 0x20 && c != 0x7F, "no control characters in the rendering");
     const std::string_view body(rendered.data() + 1, rendered.size() - 2);

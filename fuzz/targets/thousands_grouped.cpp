@@ -1,8 +1,9 @@
-// Thousands grouping and bench figures: well-formed groups that read back as the value
-// rounded to hundredths.
+// Thousands grouping and bench figures: well-formed groups whose digits are exactly the
+// value correctly rounded to hundredths, as the C library prints it.
 // sources: runner/console/text_forms.cpp
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -30,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const double back = std::strtod(digits.c_str(), nullptr);
     fuzz::check(std::fabs(back - n) <= 0.005 + std::fabs(n) * 1e-15, "does not read back");
+    char rounded[400];
+    std::snprintf(rounded, sizeof rounded, "%.2f", n);
+    fuzz::check(digits == rounded, "not the value rounded to hundredths");
 
     runner::BenchSamples samples;
     samples.median = std::fabs(n);

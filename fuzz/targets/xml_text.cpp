@@ -1,6 +1,9 @@
 // XML attribute values and CDATA text: only characters XML 1.0 allows, no markup left
 // open, and both read back as the input decoded as UTF-8 with forbidden characters
-// replaced.
+// replaced. Put into a report element, both always parse as XML, and a conforming
+// parser reads them back as that text with its line-end handling (a carriage return
+// in character data becomes a line feed) and attribute normalisation (a raw tab or
+// carriage return in an attribute becomes a space) applied.
 // sources: runner/reports/xml_attribute.cpp runner/reports/cdata_text.cpp runner/execution/utf8.cpp
 #include <cstdint>
 #include <string>
@@ -10,6 +13,7 @@
 #include "reports/xml_attribute.hpp"
 #include "reports/xml_chars.hpp"
 #include "support/fuzz_input.hpp"
+#include "support/xml_reader.hpp"
 
 namespace {
 
@@ -86,6 +90,34 @@ std::string read_cdata(std::string_view text) {
     return out;
 }
 
+// What a conforming parser reads for text written raw: each carriage return as
+// carriage_return, each character of to_space as a space.
+std::string as_parsed(std::string text, std::string_view to_space, char carriage_return) {
+    for (char& c : text) {
+        if (c == '\r')
+            c = carriage_return;
+        else if (to_space.find(c) != std::string_view::npos)
+            c = ' ';
+    }
+    return text;
+}
+
+void check_document(const std::string& attribute, const std::string& cdata,
+                    const std::string& expected) {
+    const std::string document = "<testsuites><testcase name=\"" + attribute + "\"><system-out>" +
+                                 cdata + "</system-out></testcase></testsuites>\n";
+    const auto root = fuzz::XmlReader::parse(document);
+    fuzz::check(root.has_value(), "the report element does not parse as XML");
+    fuzz::check(root->children.size() == 1 && root->children[0].children.size() == 1,
+                "the report element has another shape");
+    const fuzz::XmlElement& testcase = root->children[0];
+    const std::string* name = testcase.attribute("name");
+    fuzz::check(name != nullptr && *name == as_parsed(expected, "\t", ' '),
+                "the parsed attribute differs");
+    fuzz::check(testcase.children[0].text == as_parsed(expected, "", '\n'),
+                "the parsed CDATA text differs");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,5 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_allowed(cdata);
     fuzz::check(cdata.starts_with("<![CDATA[") && cdata.ends_with("]]>"), "not wrapped");
     fuzz::check(read_cdata(cdata) == expected, "CDATA does not read back");
+
+    check_document(attribute, cdata, expected);
     return 0;
 }
