@@ -11,7 +11,11 @@ namespace {
 // One record, built in memory: "{ " members joined by ", " " }" and a line feed.
 class Record {
   public:
-    Record() { text_.append("{ "); }
+    Record() {
+        // Room for a whole record without captured output, so that it is allocated once.
+        text_.reserve(160);
+        text_.append("{ ");
+    }
 
     Record& word(std::string_view key, std::string_view value) {
         begin(key);
