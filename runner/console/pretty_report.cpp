@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/output_sink.hpp"
 #include "console/report_lines.hpp"
 #include "console/run_summary.hpp"
 #include "console/text_forms.hpp"
@@ -65,43 +66,51 @@ IoStatus PrettyReport::on_timeout(const TestDescriptor& desc) {
 IoStatus PrettyReport::on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                                  std::optional<std::chrono::nanoseconds> exec_time,
                                  std::string_view /*output*/, const RunState& /*state*/) {
+    // The line (or its rest, after the prefix written at the start) is put together in
+    // memory and written at once: one system call per result, on the thread that all
+    // results pass through.
+    StringSink line;
+    ConsoleOutput line_out(line, out_.use_color());
     // Results of parallel cases arrive in any order, so each line is written whole.
     if (multithreaded_)
-        RUNNER_TRY(write_name_prefix(out_, desc, name_width_));
-    RUNNER_TRY(write_result_word(desc, outcome));
+        RUNNER_TRY(write_name_prefix(line_out, desc, name_width_));
+    RUNNER_TRY(write_result_word(line_out, desc, outcome));
     if (time_options_ && exec_time)
-        RUNNER_TRY(write_time(desc, *exec_time));
-    return out_.write_plain("\n");
+        RUNNER_TRY(write_time(line_out, desc, *exec_time));
+    RUNNER_TRY(line_out.write_plain("\n"));
+    return out_.write_plain(line.text());
 }
 
-IoStatus PrettyReport::write_result_word(const TestDescriptor& desc, const TestOutcome& outcome) {
+IoStatus PrettyReport::write_result_word(ConsoleOutput& out, const TestDescriptor& desc,
+                                         const TestOutcome& outcome) {
     switch (outcome.kind()) {
         case TestOutcome::Kind::ok:
-            return out_.write_colored("ok", Color::green);
+            return out.write_colored("ok", Color::green);
         case TestOutcome::Kind::failed:
         case TestOutcome::Kind::failed_with_message:
-            return out_.write_colored("FAILED", Color::red);
+            return out.write_colored("FAILED", Color::red);
         case TestOutcome::Kind::ignored:
             if (desc.ignore_message)
-                return out_.write_colored("ignored, " + *desc.ignore_message, Color::yellow);
-            return out_.write_colored("ignored", Color::yellow);
+                return out.write_colored("ignored, " + *desc.ignore_message, Color::yellow);
+            return out.write_colored("ignored", Color::yellow);
         case TestOutcome::Kind::bench:
-            return write_bench_result(out_, outcome.samples(), "");
+            return write_bench_result(out, outcome.samples(), "");
         case TestOutcome::Kind::time_limit_exceeded:
-            return out_.write_colored("FAILED (time limit exceeded)", Color::red);
+            return out.write_colored("FAILED (time limit exceeded)", Color::red);
     }
     return {};
 }
 
-IoStatus PrettyReport::write_time(const TestDescriptor& desc, std::chrono::nanoseconds exec_time) {
+IoStatus PrettyReport::write_time(ConsoleOutput& out, const TestDescriptor& desc,
+                                  std::chrono::nanoseconds exec_time) const {
     std::string text = " <";
     text.append(seconds_text(exec_time, 3)).append("s>");
     const TimeThresholds limits = time_options_->thresholds_for(desc.kind);
     if (exec_time >= limits.critical)
-        return out_.write_colored(text, Color::red);
+        return out.write_colored(text, Color::red);
     if (exec_time >= limits.warn)
-        return out_.write_colored(text, Color::yellow);
-    return out_.write_plain(text);
+        return out.write_colored(text, Color::yellow);
+    return out.write_plain(text);
 }
 
 IoResult<bool> PrettyReport::on_run_finish(const RunState& state) {

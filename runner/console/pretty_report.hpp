@@ -18,8 +18,10 @@ class PrettyReport final : public ReportFormatter {
     RUNNER_REPORT_FORMATTER_OPERATIONS;
 
   private:
-    IoStatus write_result_word(const TestDescriptor& desc, const TestOutcome& outcome);
-    IoStatus write_time(const TestDescriptor& desc, std::chrono::nanoseconds exec_time);
+    static IoStatus write_result_word(ConsoleOutput& out, const TestDescriptor& desc,
+                                      const TestOutcome& outcome);
+    IoStatus write_time(ConsoleOutput& out, const TestDescriptor& desc,
+                        std::chrono::nanoseconds exec_time) const;
 
     ConsoleOutput& out_;
     std::size_t name_width_;

@@ -194,16 +194,21 @@ TEST(PrettyReport, TimeColourFollowsTheKindThresholdsInclusively) {
     for (const auto& c : cases) {
         Pretty pretty(true, options, true);
         ASSERT_TRUE(pretty.result(make_desc("t", c.kind), TestOutcome::ok(), c.time));
+        // The whole line goes out in one write; the time stands between the word and
+        // the line feed.
         const std::vector<std::string>& writes = pretty.sink.writes();
-        ASSERT_EQ(writes.size(), 4u);
-        const std::string time_write = writes[2];
+        ASSERT_EQ(writes.size(), 1u);
+        const std::string before = "test t ... \x1b[32mok\x1b[0m";
+        ASSERT_TRUE(writes[0].starts_with(before) && writes[0].ends_with("\n")) << writes[0];
+        const std::string time_text =
+            writes[0].substr(before.size(), writes[0].size() - before.size() - 1);
         SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(c.kind) << ", "
-                                          << c.time.count() << " ns: " << time_write);
+                                          << c.time.count() << " ns: " << time_text);
         if (c.color.empty()) {
-            EXPECT_EQ(time_write.find('\x1b'), std::string::npos);
+            EXPECT_EQ(time_text.find('\x1b'), std::string::npos);
         } else {
-            EXPECT_EQ(time_write.rfind(c.color, 0), 0u);
-            EXPECT_TRUE(time_write.ends_with("s>\x1b[0m"));
+            EXPECT_EQ(time_text.rfind(c.color, 0), 0u);
+            EXPECT_TRUE(time_text.ends_with("s>\x1b[0m"));
         }
     }
 }
