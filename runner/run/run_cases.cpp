@@ -90,6 +90,8 @@ public:
         state_.filtered_out = handed - selected.size();
         const std::optional<std::uint64_t> seed = run_seed(options_);
         state_.total = selected.size();
+        // Most cases pass; the list then never moves its entries while it grows.
+        state_.successes.reserve(selected.size());
         RUNNER_TRY(formatter_.on_run_start(selected.size(), seed));
 
         if (seed)
