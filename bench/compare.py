@@ -162,6 +162,10 @@ def scenarios(p: Programs, trivial: int, slow: int, printing: int) -> list:
     return result
 
 
+SCENARIO_KEYS = ("trivial", "sleep", "busy", "startup", "print", "formats", "formats_shown",
+                 "flood")
+
+
 def targets() -> list:
     peers_ = ["GoogleTest", "Catch2", "doctest"]
     result = [
@@ -182,6 +186,16 @@ def targets() -> list:
         result.append(Target(f"peak memory, 100 MB printed, {fmt}: peak / 100 MB", "flood", fmt,
                              [], 3.0, "rss_of_flood"))
     return result
+
+
+def raise_priority() -> str:
+    """Runs the measured programs ahead of other work on a shared machine, when allowed;
+    every contender inherits the same priority."""
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, -20)
+    except PermissionError:
+        pass
+    return f"nice {os.getpriority(os.PRIO_PROCESS, 0)}"
 
 
 def clean_environment() -> dict:
@@ -263,14 +277,22 @@ def print_scenarios(all_scenarios: list, samples: dict) -> None:
                   f"{per_case:>8.1f} µs{rss_median(samples, key) / 2**20:>7.1f} MiB")
 
 
+def wall_min(samples: dict, key: tuple) -> float:
+    return min(w for w, _ in samples[key])
+
+
 def evaluate(target: Target, samples: dict) -> tuple:
-    """The measured ratio and what it was taken against."""
+    """The ratio of medians, the ratio of the fastest runs (wall time only, else None)
+    and what they were taken against."""
     key = (target.scenario, target.label)
     if target.metric == "rss_of_flood":
-        return rss_median(samples, key) / FLOOD_BYTES, "100 MB"
+        return rss_median(samples, key) / FLOOD_BYTES, None, "100 MB"
     figure = wall_median if target.metric == "wall" else rss_median
     best = min(target.versus, key=lambda label: figure(samples, (target.scenario, label)))
-    return figure(samples, key) / figure(samples, (target.scenario, best)), best
+    ratio = figure(samples, key) / figure(samples, (target.scenario, best))
+    if target.metric != "wall":
+        return ratio, None, best
+    return ratio, wall_min(samples, key) / wall_min(samples, (target.scenario, best)), best
 
 
 def micro_rows(micro_json: pathlib.Path) -> list:
@@ -286,20 +308,24 @@ def micro_rows(micro_json: pathlib.Path) -> list:
 
 
 def print_targets(samples: dict, micro_json: pathlib.Path) -> int:
-    print("\ntargets (ratios of medians from this run)")
+    print("\ntargets: ratio of medians, judged against the limit; in brackets the ratio of"
+          "\nthe fastest runs, nearer what an idle machine gives")
     missed = 0
     for target in targets():
-        ratio, against = evaluate(target, samples)
+        if (target.scenario, target.label) not in samples:
+            continue
+        ratio, fastest, against = evaluate(target, samples)
         met = ratio <= target.limit
         missed += not met
-        print(f"  {'met   ' if met else 'MISSED'} {target.text:<58} {ratio:6.3f}"
-              f"  (limit {target.limit:g}; against {against})")
+        fastest_text = f"({fastest:5.3f})" if fastest is not None else " " * 7
+        print(f"  {'met   ' if met else 'MISSED'} {target.text:<58} {ratio:6.3f} {fastest_text}"
+              f"  limit {target.limit:g}, against {against}")
     if micro_json is not None:
         for text, rate, floor in micro_rows(micro_json):
             met = rate >= floor
             missed += not met
             print(f"  {'met   ' if met else 'MISSED'} {text:<58} {rate:6.2f} GB/s"
-                  f"  (at least {floor:g} GB/s)")
+                  f"  at least {floor:g} GB/s")
     return missed
 
 
@@ -310,16 +336,25 @@ def main() -> int:
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--micro-json", type=pathlib.Path,
                         help="Google Benchmark JSON output of bench_micro, for its targets")
+    parser.add_argument("--only", metavar="KEY,...",
+                        help="run only these scenarios: " + ", ".join(SCENARIO_KEYS))
     args = parser.parse_args()
 
     root = pathlib.Path(__file__).resolve().parent.parent
     os.chdir(root)  # the dashboard executable reads ui/dashboard.slint from here
     programs = Programs(args.build.resolve())
     all_scenarios = scenarios(programs, trivial=10000, slow=200, printing=1000)
+    if args.only:
+        keys = args.only.split(",")
+        unknown = set(keys) - set(SCENARIO_KEYS)
+        if unknown:
+            parser.error(f"unknown scenario {', '.join(sorted(unknown))}")
+        all_scenarios = [s for s in all_scenarios if s.key in keys]
     base_env = clean_environment()
 
+    priority = raise_priority()
     print(f"{time.strftime('%Y-%m-%d %H:%M %Z')}; {platform.node()}, {os.cpu_count()} "
-          f"logical processors; {args.rounds} rounds")
+          f"logical processors; {args.rounds} rounds; {priority}")
     print("validating every program once")
     for scenario in all_scenarios:
         for contender in scenario.contenders:

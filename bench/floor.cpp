@@ -2,13 +2,16 @@
 // of that design on this machine. Every case gets a fresh thread with a 2 MiB stack,
 // at most as many cases are in flight as there are usable processors (or
 // --test-threads N), the workers send their results through one queue on which the
-// main thread blocks, and each result becomes one line written straight to fd 1.
-// A case's printed output is captured in a per-thread buffer and carried back with
-// its result, then dropped, as a passing case's output is.
+// main thread blocks until the earliest 60-second deadline of the cases started (the
+// design's long-running notice, which no case here reaches), and each result becomes
+// one line written straight to fd 1. A case's printed output is captured in a
+// per-thread buffer and carried back with its result, then dropped, as a passing
+// case's output is.
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -89,16 +92,30 @@ int main(int argc, char** argv) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, std::size_t{2} << 20);
+    using Clock = std::chrono::steady_clock;
+    std::deque<Clock::time_point> deadlines;  // of the cases started, in start order
     std::size_t started = 0;
     std::size_t in_flight = 0;
     while (started < count || in_flight > 0) {
-        for (; in_flight < limit && started < count; ++started, ++in_flight)
+        for (; in_flight < limit && started < count; ++started, ++in_flight) {
+            deadlines.push_back(Clock::now() + std::chrono::seconds(60));
             if (pthread_create(&threads[started], &attr, worker, new Job{started, &queue}) != 0)
                 std::exit(101);
+        }
         Result result;
         {
             std::unique_lock lock(queue.mutex);
-            queue.ready.wait(lock, [&] { return !queue.results.empty(); });
+            while (queue.results.empty()) {
+                if (deadlines.empty()) {
+                    queue.ready.wait(lock);
+                    continue;
+                }
+                queue.ready.wait_until(lock, deadlines.front());
+                // Here a case started 60 seconds ago would get its notice.
+                const Clock::time_point now = Clock::now();
+                while (!deadlines.empty() && deadlines.front() <= now)
+                    deadlines.pop_front();
+            }
             result = std::move(queue.results.front());
             queue.results.pop_front();
         }

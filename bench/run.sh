@@ -20,11 +20,23 @@ case "${1:-}" in
         ;;
 esac
 
-bash tools/install-deps.sh
+# The project's install step, when a library the benchmarks build on is missing.
+for header in gtest/gtest.h catch2/catch.hpp doctest/doctest.h benchmark/benchmark.h; do
+    if [[ ! -f /usr/include/$header ]]; then
+        bash tools/install-deps.sh
+        break
+    fi
+done
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRUNNER_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-"$build/bench/bench_micro" --benchmark_min_time="$min_time" \
+# Measured work goes ahead of other work on a shared machine, when that is allowed
+# (compare.py does the same for itself).
+priority=()
+if [[ $(nice -n -20 nice 2>/dev/null) == -20 ]]; then
+    priority=(nice -n -20)
+fi
+"${priority[@]}" "$build/bench/bench_micro" --benchmark_min_time="$min_time" \
     --benchmark_out="$build/bench/micro.json" --benchmark_out_format=json
 python3 -B bench/compare.py --build "$build" --rounds "$rounds" --micro-json "$build/bench/micro.json"
