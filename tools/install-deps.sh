@@ -26,5 +26,6 @@ fi
 
 # The Slint compiler for Node.js, which proves ui/dashboard.slint is real Slint.
 if [[ ! -d tests/ui/node_modules/slint-ui ]]; then
-    (cd tests/ui && npm ci --ignore-scripts --no-audit --no-fund)
+    # npm ci refuses this lock file: it records only the binary for this platform.
+    (cd tests/ui && npm install --ignore-scripts --no-audit --no-fund)
 fi
