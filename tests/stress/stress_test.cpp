@@ -29,7 +29,7 @@ using testing::RecordingFormatter;
 
 constexpr std::uint64_t case_count = 10'000;
 constexpr std::uint64_t concurrency = 16;
-constexpr int lines_per_thread = 4;  // alternately through printf and std::cout
+constexpr int lines_per_thread = 4;  // through printf, std::cout, stderr and std::cerr
 constexpr std::string_view name_prefix = "stress_case_";
 
 enum class Role { passes, fails, ignored };
@@ -54,10 +54,19 @@ std::string line_of(const std::string& name, std::string_view thread, int number
 void print_lines(const std::string& name, std::string_view thread) {
     for (int number = 0; number < lines_per_thread; ++number) {
         const std::string line = line_of(name, thread, number);
-        if (number % 2 == 0)
-            std::printf("%s", line.c_str());
-        else
-            std::cout << line;
+        switch (number % 4) {
+            case 0:
+                std::printf("%s", line.c_str());
+                break;
+            case 1:
+                std::cout << line;
+                break;
+            case 2:
+                std::fprintf(stderr, "%s", line.c_str());
+                break;
+            default:
+                std::cerr << line;
+        }
     }
 }
 
