@@ -1,5 +1,7 @@
 #include "run/run_cases.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -179,7 +181,11 @@ private:
             RUNNER_TRY(deliver(std::move(*result)));
             --in_flight;
             if (stop) {
-                // Cases still in flight are abandoned: their results are never read.
+                // Cases still in flight are abandoned: their results are never read, and
+                // their threads release what they hold when they end.
+                for (auto& [id, abandoned] : running)
+                    if (abandoned.worker)
+                        pthread_detach(abandoned.worker->thread());
                 stopped = true;
                 break;
             }

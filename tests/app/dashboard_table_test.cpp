@@ -93,7 +93,7 @@ TEST(DashboardStates, DefaultsAndRenderings) {
     EXPECT_EQ(default_selection_state, SelectionState::None);
     EXPECT_EQ(static_cast<int>(RefreshState::Error), 2);
     EXPECT_EQ(static_cast<int>(SelectionState::None), 2);
-    const std::vector<std::pair<std::string_view, std::string_view>> renderings = {
+    const std::vector<std::pair<std::string, std::string>> renderings = {
         {debug_string(RefreshState::Idle), "Idle"},
         {debug_string(RefreshState::Refreshing), "Refreshing"},
         {debug_string(RefreshState::Error), "Error"},
