@@ -8,7 +8,7 @@ packages=(
     cmake g++ make pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev catch2 doctest-dev
     python3 libxml2-utils python3-junitparser
-    nodejs npm libinput10
+    libinput10
     clang-14 libclang-rt-14-dev
     util-linux procps
 )
@@ -16,6 +16,9 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
 done
+# Node.js may come from elsewhere, with npm bundled (its package then conflicts with
+# Debian's npm): only the commands matter.
+command -v node >/dev/null && command -v npm >/dev/null || missing+=(nodejs npm)
 if ((${#missing[@]})); then
     sudo_cmd=()
     [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
