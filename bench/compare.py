@@ -188,16 +188,6 @@ def targets() -> list:
     return result
 
 
-def raise_priority() -> str:
-    """Runs the measured programs ahead of other work on a shared machine, when allowed;
-    every contender inherits the same priority."""
-    try:
-        os.setpriority(os.PRIO_PROCESS, 0, -20)
-    except PermissionError:
-        pass
-    return f"nice {os.getpriority(os.PRIO_PROCESS, 0)}"
-
-
 def clean_environment() -> dict:
     """The caller's environment without the runner's own settings, so that they
     cannot change what is measured."""
@@ -222,16 +212,17 @@ def validate(contender: Contender, base_env: dict) -> None:
 
 
 def run_once(measure: str, contender: Contender, base_env: dict) -> tuple:
-    """The wall time in seconds and the peak memory in bytes of one run."""
+    """The wall time in seconds, the peak memory in bytes and whether the run had
+    raised priority."""
     env = dict(base_env, **contender.env)
     done = subprocess.run([measure] + contender.argv, env=env, capture_output=True, text=True,
                           check=False)
     if done.returncode != 0:
         sys.exit(f"bench_measure failed: {done.stderr}")
-    wall_ns, rss_kib, code = (int(field) for field in done.stdout.split())
+    wall_ns, rss_kib, code, raised = (int(field) for field in done.stdout.split())
     if code != contender.expect_status:
         sys.exit(f"{' '.join(contender.argv)} ended with status {code}")
-    return wall_ns / 1e9, rss_kib * 1024
+    return wall_ns / 1e9, rss_kib * 1024, raised == 1
 
 
 def load_note() -> str:
@@ -257,11 +248,11 @@ def measure(programs: Programs, all_scenarios: list, rounds: int, base_env: dict
 
 
 def wall_median(samples: dict, key: tuple) -> float:
-    return statistics.median(w for w, _ in samples[key])
+    return statistics.median(w for w, _, _ in samples[key])
 
 
 def rss_median(samples: dict, key: tuple) -> float:
-    return statistics.median(r for _, r in samples[key])
+    return statistics.median(r for _, r, _ in samples[key])
 
 
 def print_scenarios(all_scenarios: list, samples: dict) -> None:
@@ -270,7 +261,7 @@ def print_scenarios(all_scenarios: list, samples: dict) -> None:
         print(f"  {'program':<26}{'median':>11}{'min':>11}{'per case':>11}{'peak RSS':>11}")
         for contender in scenario.contenders:
             key = (scenario.key, contender.label)
-            walls = [w for w, _ in samples[key]]
+            walls = [w for w, _, _ in samples[key]]
             median = statistics.median(walls)
             per_case = median / scenario.cases * 1e6
             print(f"  {contender.label:<26}{median * 1e3:>8.1f} ms{min(walls) * 1e3:>8.1f} ms"
@@ -278,7 +269,7 @@ def print_scenarios(all_scenarios: list, samples: dict) -> None:
 
 
 def wall_min(samples: dict, key: tuple) -> float:
-    return min(w for w, _ in samples[key])
+    return min(w for w, _, _ in samples[key])
 
 
 def evaluate(target: Target, samples: dict) -> tuple:
@@ -352,15 +343,18 @@ def main() -> int:
         all_scenarios = [s for s in all_scenarios if s.key in keys]
     base_env = clean_environment()
 
-    priority = raise_priority()
     print(f"{time.strftime('%Y-%m-%d %H:%M %Z')}; {platform.node()}, {os.cpu_count()} "
-          f"logical processors; {args.rounds} rounds; {priority}")
+          f"logical processors; {args.rounds} rounds")
     print("validating every program once")
     for scenario in all_scenarios:
         for contender in scenario.contenders:
             validate(contender, base_env)
     samples = measure(programs, all_scenarios, args.rounds, base_env)
-    print(f"done ({load_note()})")
+    raised = [r for runs in samples.values() for _, _, r in runs]
+    print(f"done ({load_note()}); "
+          + ("every run at raised priority" if all(raised) else
+             "no run at raised priority" if not any(raised) else
+             f"{sum(raised)} of {len(raised)} runs at raised priority"))
     print_scenarios(all_scenarios, samples)
     missed = print_targets(samples, args.micro_json)
     print(f"\n{missed} target(s) missed" if missed else "\nevery target met")

@@ -1,19 +1,21 @@
 // Runs one program with its output sent to /dev/null and prints its wall time in
-// nanoseconds, its peak resident memory in KiB and its exit status.
+// nanoseconds, its peak resident memory in KiB, its exit status, and 1 when it ran
+// at raised priority (0 otherwise).
 //
 // The comparison starts every run through this small process rather than from
 // Python: a child's peak memory counts its parent's memory at the moment it was
 // started, so the parent must stay small.
+//
+// On a shared machine the run gets a session of its own and, when allowed, the
+// highest priority: where the scheduler groups processes by session, a process's
+// own nice value weighs only against its session, so the session's is raised too.
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
-
-extern char** environ;
 
 namespace {
 
@@ -23,6 +25,17 @@ long long now_ns() {
     return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// In the child: true when both the session's and the process's priority were raised.
+bool raise_priority() {
+    if (setsid() < 0)
+        return false;
+    const int session = open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
+    const bool grouped = session >= 0 && write(session, "-20", 3) == 3;
+    if (session >= 0)
+        close(session);
+    return grouped && setpriority(PRIO_PROCESS, 0, -20) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,20 +43,33 @@ int main(int argc, char** argv) {
         std::fputs("usage: bench_measure PROGRAM [ARGUMENTS...]\n", stderr);
         return 2;
     }
-    const int devnull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    posix_spawn_file_actions_t actions;
-    if (devnull < 0 || posix_spawn_file_actions_init(&actions) != 0 ||
-        posix_spawn_file_actions_adddup2(&actions, devnull, STDOUT_FILENO) != 0 ||
-        posix_spawn_file_actions_adddup2(&actions, devnull, STDERR_FILENO) != 0) {
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
         std::perror("bench_measure");
         return 2;
     }
     const long long start = now_ns();
-    pid_t pid = 0;
-    if (const int rc = posix_spawn(&pid, argv[1], &actions, nullptr, argv + 1, environ); rc != 0) {
-        std::fprintf(stderr, "bench_measure: cannot start %s (error %d)\n", argv[1], rc);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("bench_measure");
         return 2;
     }
+    if (pid == 0) {
+        // One byte for the priority; a second one only when the program cannot start,
+        // since a successful exec closes the pipe.
+        const char raised = raise_priority() ? '1' : '0';
+        (void)!write(report[1], &raised, 1);
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0 && dup2(devnull, STDOUT_FILENO) >= 0 && dup2(devnull, STDERR_FILENO) >= 0)
+            execv(argv[1], argv + 1);
+        (void)!write(report[1], "x", 1);
+        _exit(127);
+    }
+    close(report[1]);
+    // The priority byte, then the end of the pipe when the program started.
+    char raised = '0';
+    char failed = 0;
+    const bool started = read(report[0], &raised, 1) == 1 && read(report[0], &failed, 1) == 0;
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) {
@@ -52,6 +78,10 @@ int main(int argc, char** argv) {
     }
     const long long wall = now_ns() - start;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::printf("%lld %ld %d\n", wall, usage.ru_maxrss, code);
+    if (!started) {
+        std::fprintf(stderr, "bench_measure: cannot start %s\n", argv[1]);
+        return 2;
+    }
+    std::printf("%lld %ld %d %c\n", wall, usage.ru_maxrss, code, raised);
     return 0;
 }

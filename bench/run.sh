@@ -31,12 +31,12 @@ build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRUNNER_BENCHMARKS=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-# Measured work goes ahead of other work on a shared machine, when that is allowed
-# (compare.py does the same for itself).
-priority=()
-if [[ $(nice -n -20 nice 2>/dev/null) == -20 ]]; then
-    priority=(nice -n -20)
-fi
-"${priority[@]}" "$build/bench/bench_micro" --benchmark_min_time="$min_time" \
+# Measured work goes ahead of other work on a shared machine, when that is allowed:
+# a session of its own at the highest priority, as bench_measure gives each run.
+prioritized() {
+    setsid -w bash -c 'echo -20 >/proc/self/autogroup; renice -n -20 $$; exec "$@"' bash "$@" \
+        2>/dev/null
+}
+prioritized "$build/bench/bench_micro" --benchmark_min_time="$min_time" \
     --benchmark_out="$build/bench/micro.json" --benchmark_out_format=json
 python3 -B bench/compare.py --build "$build" --rounds "$rounds" --micro-json "$build/bench/micro.json"
