@@ -31,7 +31,9 @@ void append_system_out(std::string& out, std::string_view output) {
 
 }  // namespace
 
-IoStatus JunitReport::on_run_start(std::uint64_t, std::optional<std::uint64_t>) {
+IoStatus JunitReport::on_run_start(std::uint64_t count, std::optional<std::uint64_t>) {
+    // One result comes for each case; the list then never moves its entries.
+    pending_.reserve(count);
     return out_.write(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 }
 
