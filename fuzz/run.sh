@@ -30,8 +30,8 @@ mode=${FUZZ_MODE:-asan}
 flags=(-std=c++2b -g -fno-sanitize-recover=undefined -fno-omit-frame-pointer
        -I"$root/fuzz/support/compat" -I"$root/runner" -I"$root/tests" -I"$root/fuzz")
 case $mode in
-    asan) flags+=(-O1 -fsanitize=fuzzer,address,undefined) suffix= ;;
-    fast) flags+=(-O2 -fsanitize=fuzzer,undefined) suffix=-fast ;;
+    asan) flags+=(-O1 -fsanitize=address,undefined) suffix= ;;
+    fast) flags+=(-O2 -fsanitize=undefined) suffix=-fast ;;
     *)
         echo "FUZZ_MODE must be asan or fast" >&2
         exit 2
@@ -72,8 +72,21 @@ for target in "${targets[@]}"; do
     sources=()
     read -r -a sources <<<"$(sed -n 's|^// sources:||p' "$source_file" | tr '\n' ' ')"
     binary=$build/$target$suffix
+    objects=$build/objects-$target$suffix
     echo "== $target: building ($mode)"
-    if ! "$cxx" "${flags[@]}" "$source_file" "${sources[@]/#/$root/}" -o "$binary"; then
+    # Coverage guides the search through the code under test only: the property
+    # checks are left uninstrumented, since tracing their comparisons would take
+    # most of each execution.
+    mkdir -p "$objects"
+    built=1
+    "$cxx" "${flags[@]}" -c "$source_file" -o "$objects/target.o" || built=0
+    linked=("$objects/target.o")
+    for source in "${sources[@]}"; do
+        object=$objects/${source//\//_}.o
+        "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/$source" -o "$object" || built=0
+        linked+=("$object")
+    done
+    if ((built == 0)) || ! "$cxx" "${flags[@]}" -fsanitize=fuzzer "${linked[@]}" -o "$binary"; then
         echo "$target: build failed" >&2
         status=1
         continue

@@ -9,23 +9,25 @@
 namespace runner {
 namespace {
 
-thread_local std::shared_ptr<CaptureBuffer> thread_capture;
+// A plain pointer: a thread-local with a destructor would cost every new thread a
+// registration with the C library.
+thread_local CaptureBuffer* thread_capture = nullptr;
 
 }  // namespace
 
 IoStatus write_std_stream(StdStream stream, std::string_view bytes) {
-    if (CaptureBuffer* buffer = thread_capture.get(); buffer != nullptr && buffer->append(bytes))
+    if (CaptureBuffer* buffer = thread_capture; buffer != nullptr && buffer->append(bytes))
         return {};
     std::lock_guard lock(std_streams_lock());
     return write_all(stream == StdStream::out ? STDOUT_FILENO : STDERR_FILENO, bytes);
 }
 
-std::shared_ptr<CaptureBuffer> current_capture() {
+CaptureBuffer* current_capture() {
     return thread_capture;
 }
 
-std::shared_ptr<CaptureBuffer> exchange_capture(std::shared_ptr<CaptureBuffer> buffer) {
-    return std::exchange(thread_capture, std::move(buffer));
+CaptureBuffer* exchange_capture(CaptureBuffer* buffer) {
+    return std::exchange(thread_capture, buffer);
 }
 
 std::recursive_mutex& std_streams_lock() {

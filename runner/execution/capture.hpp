@@ -20,23 +20,26 @@ enum class StdStream : unsigned char { out, err };
 // Writes to the calling thread's capture buffer, or to the process's stream.
 IoStatus write_std_stream(StdStream stream, std::string_view bytes);
 
-// The calling thread's capture buffer; empty when its output is not captured.
-std::shared_ptr<CaptureBuffer> current_capture();
+// The calling thread's capture buffer; null when its output is not captured. The
+// thread's CaptureScope keeps it alive.
+CaptureBuffer* current_capture();
 
 // Replaces the calling thread's capture buffer and returns the previous one.
-std::shared_ptr<CaptureBuffer> exchange_capture(std::shared_ptr<CaptureBuffer> buffer);
+CaptureBuffer* exchange_capture(CaptureBuffer* buffer);
 
-// Redirects the calling thread's output into a buffer for the life of the scope.
+// Redirects the calling thread's output into a buffer for the life of the scope, and
+// keeps the buffer alive as long.
 class CaptureScope {
   public:
     explicit CaptureScope(std::shared_ptr<CaptureBuffer> buffer)
-        : previous_(exchange_capture(std::move(buffer))) {}
-    ~CaptureScope() { exchange_capture(std::move(previous_)); }
+        : buffer_(std::move(buffer)), previous_(exchange_capture(buffer_.get())) {}
+    ~CaptureScope() { exchange_capture(previous_); }
     CaptureScope(const CaptureScope&) = delete;
     CaptureScope& operator=(const CaptureScope&) = delete;
 
   private:
-    std::shared_ptr<CaptureBuffer> previous_;
+    std::shared_ptr<CaptureBuffer> buffer_;
+    CaptureBuffer* previous_;
 };
 
 // The lock that every uncaptured write to the process's streams takes. A thread

@@ -1,13 +1,24 @@
 #include "execution/capture_buffer.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace runner {
+
+namespace {
+
+// Most cases print a few lines: one allocation holds them, where growing from empty
+// would take six, each also cached by the thread and released when it ends.
+constexpr std::size_t first_capacity = 1024;
+
+}  // namespace
 
 bool CaptureBuffer::append(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     if (closed_)
         return false;
+    if (bytes_.capacity() < first_capacity)
+        bytes_.reserve(std::max(first_capacity, bytes_.size() + bytes.size()));
     bytes_.append(bytes);
     return true;
 }
@@ -15,6 +26,9 @@ bool CaptureBuffer::append(std::string_view bytes) {
 std::string CaptureBuffer::close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
+    // A short output kept for the report should not hold the whole first allocation.
+    if (bytes_.size() < bytes_.capacity() / 4)
+        bytes_.shrink_to_fit();
     return std::exchange(bytes_, {});
 }
 

@@ -1,6 +1,7 @@
 // The capture buffer of one case, shared by its worker and the threads it starts.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -8,7 +9,8 @@
 
 namespace runner {
 
-class CaptureBuffer {
+// Always owned by a shared_ptr: a thread a case starts takes a share of it.
+class CaptureBuffer : public std::enable_shared_from_this<CaptureBuffer> {
   public:
     // Appends the bytes, unless the case has already taken its output; false then,
     // and the writer sends them to the process's stream instead.

@@ -25,7 +25,7 @@ std::mutex install_mutex;
     flockfile(stdout);
     flockfile(stderr);
     std_streams_lock().lock();
-    if (const auto buffer = exchange_capture(nullptr)) {
+    if (CaptureBuffer* const buffer = exchange_capture(nullptr)) {
         if (const auto bytes = buffer->try_take())
             (void)write_all(STDOUT_FILENO, *bytes);  // the process is ending either way
     }

@@ -61,7 +61,7 @@ struct WorkerJob {
 
 void* worker_main(void* raw) {
     std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(raw));
-    set_current_thread_name(job->test.desc.name);
+    const ThreadNameScope name(job->test.desc.name);
     try {
         run_in_process(job->test.desc, job->test.body.test(), job->id, job->no_capture,
                        job->time_options, *job->results);

@@ -36,7 +36,8 @@ struct Launch {
 
 void* start_with_capture(void* raw) {
     std::unique_ptr<Launch> launch(static_cast<Launch*>(raw));
-    exchange_capture(std::move(launch->capture));
+    // Also unwound by pthread_exit: the thread lets go of the buffer either way.
+    const CaptureScope scope(std::move(launch->capture));
     void* (*start)(void*) = launch->start;
     void* arg = launch->arg;
     launch.reset();
@@ -56,10 +57,13 @@ const int runner_thread_inherit_anchor = 1;
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
                               void* arg) noexcept {
     using namespace runner;
-    std::shared_ptr<CaptureBuffer> capture = current_capture();
-    if (!capture)
+    CaptureBuffer* capture = current_capture();
+    if (capture == nullptr)
         return next_create()(thread, attr, start, arg);
-    auto* launch = new (std::nothrow) Launch{start, arg, std::move(capture)};
+    std::shared_ptr<CaptureBuffer> share = capture->weak_from_this().lock();
+    if (!share)
+        return next_create()(thread, attr, start, arg);
+    auto* launch = new (std::nothrow) Launch{start, arg, std::move(share)};
     if (launch == nullptr)
         return EAGAIN;
     const int rc = next_create()(thread, attr, &start_with_capture, launch);

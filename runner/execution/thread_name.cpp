@@ -3,34 +3,45 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <string>
+#include <algorithm>
 
 namespace runner {
 namespace {
 
-// The full name: the operating system keeps only the first 15 bytes.
-thread_local std::string current_name;
+// The full name, kept by whoever named the thread: a thread-local with a destructor
+// would cost every new thread a registration with the C library.
+thread_local std::string_view current_name;
 thread_local bool named = false;
 
 constexpr std::size_t os_name_limit = 15;
 
-// The longest prefix within the limit that does not split a UTF-8 sequence.
-std::string os_name(std::string_view name) {
-    if (name.size() <= os_name_limit)
-        return std::string(name);
-    std::size_t cut = os_name_limit;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return std::string(name.substr(0, cut));
+// Gives the operating system the longest prefix within its limit that does not split
+// a UTF-8 sequence. Only cosmetic for debuggers and process listings; failure reports
+// use the full name.
+void set_os_name(std::string_view name) {
+    std::size_t cut = std::min(name.size(), os_name_limit);
+    if (cut < name.size()) {
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+    }
+    char text[os_name_limit + 1];
+    name.copy(text, cut);
+    text[cut] = '\0';
+    (void)pthread_setname_np(pthread_self(), text);
 }
 
 }  // namespace
 
-void set_current_thread_name(std::string_view name) {
-    current_name.assign(name);
+ThreadNameScope::ThreadNameScope(std::string_view name)
+    : previous_(current_name), was_named_(named) {
+    current_name = name;
     named = true;
-    // Only cosmetic for debuggers and process listings; failure reports use the full name.
-    (void)pthread_setname_np(pthread_self(), os_name(name).c_str());
+    set_os_name(name);
+}
+
+ThreadNameScope::~ThreadNameScope() {
+    current_name = previous_;
+    named = was_named_;
 }
 
 std::string_view current_thread_name() {

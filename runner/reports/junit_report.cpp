@@ -1,6 +1,8 @@
 #include "reports/junit_report.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "reports/cdata_text.hpp"
 #include "reports/junit_names.hpp"
@@ -23,6 +25,17 @@ void append_testcase_start(std::string& out, std::string_view class_prefix, cons
     out.push_back('"');
 }
 
+// The case's output as it printed it: the state's copy of a failure with a message
+// ends with the "note: {message}" line that the console reports show.
+std::string_view printed_output(const std::string& kept, const TestOutcome& outcome) {
+    std::string_view output = kept;
+    if (outcome.kind() == TestOutcome::Kind::failed_with_message) {
+        const std::size_t note = std::string_view("note: ").size() + outcome.message().size();
+        output.remove_suffix(std::min(note, output.size()));
+    }
+    return output;
+}
+
 void append_system_out(std::string& out, std::string_view output) {
     out.append("<system-out>");
     append_cdata_text(out, output);
@@ -38,20 +51,41 @@ IoStatus JunitReport::on_run_start(std::uint64_t count, std::optional<std::uint6
 }
 
 IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& outcome,
-                                std::optional<std::chrono::nanoseconds> exec_time,
-                                std::string_view output, const RunState&) {
-    pending_.push_back(
-        {desc, outcome, exec_time.value_or(std::chrono::nanoseconds::zero()), std::string(output)});
+                                std::optional<std::chrono::nanoseconds> exec_time, std::string_view,
+                                const RunState& state) {
+    const TestOutcome::Kind kind = outcome.kind();
+    if (kind == TestOutcome::Kind::ignored)
+        return {};  // no element
+    const std::chrono::nanoseconds duration = exec_time.value_or(std::chrono::nanoseconds::zero());
+    const RunState::Entries* entries = state.entries_for(kind);
+    if (entries == nullptr)
+        pending_.push_back({outcome, duration, nullptr, 0, desc});
+    else
+        pending_.push_back({outcome, duration, entries, entries->size(), std::nullopt});
     return {};
 }
 
 IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
+    struct Element {
+        const PendingResult& result;
+        const TestDescriptor& desc;
+        std::string_view output;
+    };
+    std::vector<Element> elements;
+    elements.reserve(pending_.size());
+    std::size_t size = 256;
+    for (const PendingResult& result : pending_) {
+        if (result.entries == nullptr) {
+            elements.push_back({result, *result.desc, {}});
+        } else {
+            const auto& [desc, output] = result.entries->at(result.index);
+            elements.push_back({result, desc, printed_output(output, result.outcome)});
+        }
+        const Element& element = elements.back();
+        size += 256 + element.desc.name.size() + element.output.size() + element.output.size() / 16;
+    }
     std::string doc;
-    std::size_t estimate = 256;
-    for (const PendingResult& result : pending_)
-        estimate +=
-            256 + result.desc.name.size() + result.output.size() + result.output.size() / 16;
-    doc.reserve(estimate);
+    doc.reserve(size);
     doc.append(R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures=")");
     append_count(doc, state.failed);
     doc.append(R"(" tests=")");
@@ -59,15 +93,15 @@ IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
     doc.append(R"(" skipped=")");
     append_count(doc, state.ignored);
     doc.append(R"(" >)");
-    for (const PendingResult& result : pending_) {
-        const JunitName name = junit_name(result.desc);
+    for (const auto& [result, desc, output] : elements) {
+        const JunitName name = junit_name(desc);
         const double time = seconds_of(result.duration);
         switch (result.outcome.kind()) {
             case TestOutcome::Kind::ok:
                 append_testcase_start(doc, {}, name, time);
-                if (state.show_output && !result.output.empty()) {
+                if (state.show_output && !output.empty()) {
                     doc.push_back('>');
-                    append_system_out(doc, result.output);
+                    append_system_out(doc, output);
                     doc.append("</testcase>");
                 } else {
                     doc.append("/>");
@@ -83,8 +117,8 @@ IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
                     append_xml_attribute(doc, result.outcome.message());
                     doc.append(R"(" type="assert"/>)");
                 }
-                if (!result.output.empty())
-                    append_system_out(doc, result.output);
+                if (!output.empty())
+                    append_system_out(doc, output);
                 doc.append("</testcase>");
                 break;
             case TestOutcome::Kind::time_limit_exceeded:
@@ -100,6 +134,7 @@ IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
         }
     }
     doc.append("<system-out/><system-err/></testsuite></testsuites>\n");
+    elements.clear();
     pending_.clear();
     RUNNER_TRY(out_.write(doc));
     return state.failed == 0;

@@ -1,7 +1,10 @@
 // The JUnit XML document: the declaration when the run starts, the rest in one piece
-// when it finishes.
+// when it finishes. Until then it notes where the run state keeps each case and its
+// output, so that no output is held twice.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "console/output_sink.hpp"
@@ -29,10 +32,13 @@ class JunitReport final : public ReportFormatter {
 
   private:
     struct PendingResult {
-        TestDescriptor desc;
         TestOutcome outcome;
         std::chrono::nanoseconds duration;
-        std::string output;
+        // The state's entry of the case: filled right after on_result.
+        const RunState::Entries* entries;
+        std::size_t index;
+        // Only for a benchmark, of which the state keeps no entry.
+        std::optional<TestDescriptor> desc;
     };
 
     OutputSink& out_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <string>
@@ -43,17 +44,29 @@ TEST(FailureReport, NamesTheThread) {
 
     std::string unnamed;
     std::string named;
+    std::string os_name;
+    std::string unnamed_again;
     pid_t tid = 0;
     std::thread([&] {
         tid = gettid();
         unnamed = captured_report({"u.cpp", 4, 5}, "plain thread");
-        set_current_thread_name("renamed_\xc3\xa9_thread_with_a_long_name");
-        named = captured_report({"u.cpp", 6, 7}, "named thread");
+        {
+            const ThreadNameScope scope("renamed_\xc3\xa9_thread_with_a_long_name");
+            named = captured_report({"u.cpp", 6, 7}, "named thread");
+            char buffer[16] = {};
+            pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+            os_name = buffer;
+        }
+        unnamed_again = captured_report({"u.cpp", 8, 9}, "scope ended");
     }).join();
     EXPECT_EQ(unnamed, "\nthread '<unnamed>' (" + std::to_string(tid) +
                            ") panicked at u.cpp:4:5:\nplain thread\n");
     EXPECT_EQ(named, "\nthread 'renamed_\xc3\xa9_thread_with_a_long_name' (" + std::to_string(tid) +
                          ") panicked at u.cpp:6:7:\nnamed thread\n");
+    // The system's copy stops at 15 bytes and never inside a UTF-8 sequence.
+    EXPECT_EQ(os_name, "renamed_\xc3\xa9_thre");
+    EXPECT_EQ(unnamed_again, "\nthread '<unnamed>' (" + std::to_string(tid) +
+                                 ") panicked at u.cpp:8:9:\nscope ended\n");
 }
 
 TEST(FailureReport, LongReportsArriveWhole) {

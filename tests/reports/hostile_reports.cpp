@@ -153,23 +153,6 @@ runner::RunState state_of(const std::vector<Result>& results, bool show_output) 
     return state;
 }
 
-void count(runner::RunState& state, const Result& r) {
-    switch (r.outcome.kind()) {
-        case TestOutcome::Kind::ok:
-            ++state.passed;
-            break;
-        case TestOutcome::Kind::ignored:
-            ++state.ignored;
-            break;
-        case TestOutcome::Kind::bench:
-            ++state.measured;
-            break;
-        default:
-            ++state.failed;
-            break;
-    }
-}
-
 bool check(const runner::IoStatus& status) {
     if (!status)
         std::fprintf(stderr, "write failed\n");
@@ -184,7 +167,7 @@ std::string run_report(runner::ReportFormatter& report, runner::StringSink& sink
     for (const Result& r : results) {
         ok = ok && check(report.on_test_start(r.desc)) && check(report.on_timeout(r.desc));
         ok = ok && check(report.on_result(r.desc, r.outcome, r.exec_time, r.output, state));
-        count(state, r);
+        state.count({0, r.desc, r.outcome, r.exec_time, r.output});
     }
     ok = ok && report.on_run_finish(state).ok();
     if (!ok)

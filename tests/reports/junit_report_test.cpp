@@ -22,10 +22,9 @@ TEST(JunitReport, PassingRunOfTheProgramsCases) {
     ASSERT_TRUE(report.on_run_start(2, std::nullopt));
     ASSERT_TRUE(report.on_test_start(grid_case()));
     ASSERT_TRUE(report.on_test_start(defaults_case()));
-    ASSERT_TRUE(report.on_result(grid_case(), TestOutcome::ok(), std::nullopt, "", state));
-    ASSERT_TRUE(report.on_result(defaults_case(), TestOutcome::ok(), std::nullopt, "", state));
+    ASSERT_TRUE(deliver(report, state, grid_case(), TestOutcome::ok(), std::nullopt, ""));
+    ASSERT_TRUE(deliver(report, state, defaults_case(), TestOutcome::ok(), std::nullopt, ""));
     EXPECT_EQ(out.writes(), std::vector<std::string>{std::string(declaration)});
-    state.passed = 2;
     state.exec_time = 2ms;
     const IoResult<bool> passed = report.on_run_finish(state);
     ASSERT_TRUE(passed);
@@ -55,37 +54,36 @@ TEST(JunitReport, RunThatSelectsNothing) {
 TEST(JunitReport, ElementPerOutcome) {
     RecordingSink out;
     JunitReport report(out);
-    RunState state = make_state(9, 2, 4, 1);
+    RunState state = make_state(9, 0, 0);
     state.show_output = true;
     TestDescriptor ignored = make_desc("skipped::one", TestKind::unit);
     ignored.ignore_message = "later";
     const BenchSamples samples{.median = 2, .min = 1, .max = 3, .sum = 10.5, .mb_per_second = 7};
     ASSERT_TRUE(report.on_run_start(9, std::nullopt));
-    ASSERT_TRUE(report.on_result(make_desc("a::b::c", TestKind::unit), TestOutcome::ok(), 3ms,
-                                 "hi\n", state));
+    ASSERT_TRUE(deliver(report, state, make_desc("a::b::c", TestKind::unit), TestOutcome::ok(), 3ms,
+                        "hi\n"));
     ASSERT_TRUE(
-        report.on_result(make_desc("quiet", TestKind::unit), TestOutcome::ok(), 250ms, "", state));
-    ASSERT_TRUE(report.on_result(make_desc("guide - intro (line 3)", TestKind::doctest),
-                                 TestOutcome::failed(), 1s, "a\n\nb", state));
-    ASSERT_TRUE(report.on_result(make_desc("empty", TestKind::integration), TestOutcome::failed(),
-                                 std::nullopt, "", state));
-    ASSERT_TRUE(report.on_result(make_desc("msg"),
-                                 TestOutcome::failed_with_message("x < \"y\" &\nz"), std::nullopt,
-                                 "x]]>y", state));
-    ASSERT_TRUE(report.on_result(make_desc("slow", TestKind::integration),
-                                 TestOutcome::time_limit_exceeded(), 2s, "not written", state));
-    ASSERT_TRUE(report.on_result(ignored, TestOutcome::ignored(), std::nullopt, "", state));
-    ASSERT_TRUE(report.on_result(make_desc("bench_sum", TestKind::unit),
-                                 TestOutcome::bench(samples), std::nullopt, "", state));
-    ASSERT_TRUE(report.on_result(make_desc("m::pi", TestKind::unit), TestOutcome::failed(),
-                                 std::nullopt, "<?pi", state));
+        deliver(report, state, make_desc("quiet", TestKind::unit), TestOutcome::ok(), 250ms, ""));
+    ASSERT_TRUE(deliver(report, state, make_desc("guide - intro (line 3)", TestKind::doctest),
+                        TestOutcome::failed(), 1s, "a\n\nb"));
+    ASSERT_TRUE(deliver(report, state, make_desc("empty", TestKind::integration),
+                        TestOutcome::failed(), std::nullopt, ""));
+    ASSERT_TRUE(deliver(report, state, make_desc("msg"),
+                        TestOutcome::failed_with_message("x < \"y\" &\nz"), std::nullopt, "x]]>y"));
+    ASSERT_TRUE(deliver(report, state, make_desc("slow", TestKind::integration),
+                        TestOutcome::time_limit_exceeded(), 2s, "not written"));
+    ASSERT_TRUE(deliver(report, state, ignored, TestOutcome::ignored(), std::nullopt, ""));
+    ASSERT_TRUE(deliver(report, state, make_desc("bench_sum", TestKind::unit),
+                        TestOutcome::bench(samples), std::nullopt, ""));
+    ASSERT_TRUE(deliver(report, state, make_desc("m::pi", TestKind::unit), TestOutcome::failed(),
+                        std::nullopt, "<?pi"));
     const IoResult<bool> passed = report.on_run_finish(state);
     ASSERT_TRUE(passed);
     EXPECT_FALSE(passed.value());
     EXPECT_EQ(out.writes().at(0), declaration);
     EXPECT_EQ(out.writes().at(1),
               "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
-              "failures=\"4\" tests=\"9\" skipped=\"1\" >"
+              "failures=\"5\" tests=\"9\" skipped=\"1\" >"
               "<testcase classname=\"a::b\" name=\"c\" time=\"0.003\"><system-out>"
               "<![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>"
               "<testcase classname=\"root\" name=\"quiet\" time=\"0.25\"/>"
@@ -108,8 +106,8 @@ TEST(JunitReport, ElementPerOutcome) {
 TEST(JunitReport, PassingOutputIsWrittenOnlyWithShowOutput) {
     RecordingSink out;
     JunitReport report(out);
-    const RunState state = make_state(1, 1, 0);
-    ASSERT_TRUE(report.on_result(make_desc("p"), TestOutcome::ok(), std::nullopt, "hi\n", state));
+    RunState state = make_state(1, 0, 0);
+    ASSERT_TRUE(deliver(report, state, make_desc("p"), TestOutcome::ok(), std::nullopt, "hi\n"));
     ASSERT_TRUE(report.on_run_finish(state));
     EXPECT_NE(out.text().find("<testcase classname=\"unknown\" name=\"p\" time=\"0\"/>"),
               std::string::npos)
@@ -119,10 +117,10 @@ TEST(JunitReport, PassingOutputIsWrittenOnlyWithShowOutput) {
 TEST(JunitReport, HostileTextStaysWellFormed) {
     RecordingSink out;
     JunitReport report(out);
-    const RunState state = make_state(1, 0, 1);
-    ASSERT_TRUE(report.on_result(make_desc("\x1b[1m\xff\"&<\n", TestKind::unit),
-                                 TestOutcome::failed_with_message("\x01\xEF\xBF\xBF"), std::nullopt,
-                                 "\x1b[0m\n\x00", state));
+    RunState state = make_state(1, 0, 0);
+    ASSERT_TRUE(deliver(report, state, make_desc("\x1b[1m\xff\"&<\n", TestKind::unit),
+                        TestOutcome::failed_with_message("\x01\xEF\xBF\xBF"), std::nullopt,
+                        "\x1b[0m\n\x00"));
     ASSERT_TRUE(report.on_run_finish(state));
     EXPECT_NE(out.text().find("<testcase classname=\"root\" name=\"\xEF\xBF\xBD[1m\xEF\xBF\xBD"
                               "&quot;&amp;&lt;&#xA;\" time=\"0\"><failure message=\""
@@ -135,8 +133,8 @@ TEST(JunitReport, HostileTextStaysWellFormed) {
 TEST(JunitReport, PendingResultsAreEmptiedByTheDocument) {
     RecordingSink out;
     JunitReport report(out);
-    const RunState state = make_state(1, 1, 0);
-    ASSERT_TRUE(report.on_result(make_desc("once"), TestOutcome::ok(), std::nullopt, "", state));
+    RunState state = make_state(1, 0, 0);
+    ASSERT_TRUE(deliver(report, state, make_desc("once"), TestOutcome::ok(), std::nullopt, ""));
     ASSERT_TRUE(report.on_run_finish(state));
     ASSERT_TRUE(report.on_run_finish(state));
     ASSERT_EQ(out.writes().size(), 2u);
@@ -164,9 +162,9 @@ TEST(JunitReport, TimingReport) {
 TEST(JunitReport, WriteErrorIsReturned) {
     RecordingSink out(1);
     JunitReport report(out);
-    const RunState state = make_state(1, 1, 0);
+    RunState state = make_state(1, 0, 0);
     ASSERT_TRUE(report.on_run_start(1, std::nullopt));
-    ASSERT_TRUE(report.on_result(grid_case(), TestOutcome::ok(), std::nullopt, "", state));
+    ASSERT_TRUE(deliver(report, state, grid_case(), TestOutcome::ok(), std::nullopt, ""));
     const IoResult<bool> finish = report.on_run_finish(state);
     ASSERT_FALSE(finish);
     EXPECT_EQ(finish.error().os_code(), 28);

@@ -1,6 +1,7 @@
 // Cases and states for driving the machine-readable reports in memory.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "console/console_fixture.hpp"
+#include "run/report_formatter.hpp"
 #include "run/run_state.hpp"
 #include "run/test_types.hpp"
 
@@ -34,6 +36,15 @@ inline TestDescriptor grid_case() {
 }
 inline TestDescriptor defaults_case() {
     return program_case(defaults_name, 13);
+}
+
+// Delivers a result as a run does: the report sees it, then the state counts it.
+inline IoStatus deliver(ReportFormatter& report, RunState& state, TestDescriptor desc,
+                        TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time,
+                        std::string output) {
+    RUNNER_TRY(report.on_result(desc, outcome, exec_time, output, state));
+    state.count({0, std::move(desc), std::move(outcome), exec_time, std::move(output)});
+    return {};
 }
 
 inline RunState make_state(std::uint64_t total, std::uint64_t passed, std::uint64_t failed,
