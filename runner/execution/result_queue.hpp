@@ -4,17 +4,18 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "run/test_types.hpp"
 
 namespace runner {
 
 class ResultQueue {
-public:
+  public:
     void send(CompletedTest result) {
         {
             std::lock_guard lock(mutex_);
@@ -26,28 +27,41 @@ public:
     // Waits without a time limit.
     CompletedTest receive() {
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !items_.empty(); });
+        ready_.wait(lock, [this] { return head_ < items_.size(); });
         return pop(lock);
     }
 
     // Waits until the deadline at the latest; nothing when it passed without a result.
     std::optional<CompletedTest> receive_until(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock lock(mutex_);
-        if (!ready_.wait_until(lock, deadline, [this] { return !items_.empty(); }))
+        if (!ready_.wait_until(lock, deadline, [this] { return head_ < items_.size(); }))
             return std::nullopt;
         return pop(lock);
     }
 
-private:
+  private:
+    // A vector read from the front: once grown it no longer allocates, where a deque
+    // would allocate a node for nearly every result, on the worker's thread. What has
+    // been read is dropped when all is read, or when it is most of the vector, so
+    // that a queue that never drains stays as large as what waits in it.
     CompletedTest pop(std::unique_lock<std::mutex>&) {
-        CompletedTest result = std::move(items_.front());
-        items_.pop_front();
+        CompletedTest result = std::move(items_[head_]);
+        if (++head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        } else if (head_ >= compact_after && head_ * 2 >= items_.size()) {
+            items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+            head_ = 0;
+        }
         return result;
     }
 
+    static constexpr std::size_t compact_after = 64;
+
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<CompletedTest> items_;
+    std::vector<CompletedTest> items_;
+    std::size_t head_ = 0;  // the first unread result
 };
 
 }  // namespace runner

@@ -25,11 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct QueuedCase {
-    std::uint64_t id;
-    TestCase test;
-};
-
 std::size_t longest_bench_name(const std::vector<TestCase>& cases) {
     std::size_t width = 0;
     for (const TestCase& test : cases)
@@ -61,7 +56,7 @@ TestBody run_once(const BenchFn& bench) {
 // The main thread's side of a run: starts cases, waits for results, and hands
 // every event to the formatter and the state, in order.
 class RunLoop {
-public:
+  public:
     RunLoop(const RunOptions& options, ReportFormatter& formatter, RunState& state,
             std::uint64_t concurrency, const RunSeams& seams)
         : options_(options),
@@ -75,18 +70,21 @@ public:
         const std::size_t handed = cases.size();
         std::vector<TestCase> selected = select_cases(options_, std::move(cases));
 
-        std::deque<QueuedCase> tests;
-        std::vector<QueuedCase> benches;
-        std::uint64_t next_id = 0;
-        for (TestCase& test : selected) {
+        // A case's id is its place in the selection; the lists hold ids, and a case
+        // leaves the selection only when it starts, so that no copy of the table is
+        // made on the way.
+        std::deque<std::uint64_t> tests;
+        std::vector<std::uint64_t> benches;
+        for (std::uint64_t id = 0; id < selected.size(); ++id) {
+            TestCase& test = selected[id];
             if (test.body.is_bench() && !options_.run_benchmarks)
                 test.body = run_once(test.body.bench());
             const bool bench = test.body.is_bench();
             test.desc.padding = bench ? NamePadding::pad_on_right : NamePadding::none;
             if (bench)
-                benches.push_back({next_id++, std::move(test)});
+                benches.push_back(id);
             else
-                tests.push_back({next_id++, std::move(test)});
+                tests.push_back(id);
         }
 
         state_.filtered_out = handed - selected.size();
@@ -97,25 +95,28 @@ public:
         RUNNER_TRY(formatter_.on_run_start(selected.size(), seed));
 
         if (seed)
-            shuffle_by(*seed, tests, [](const QueuedCase& q) -> const TestDescriptor& { return q.test.desc; });
+            shuffle_by(*seed, tests, [&](std::uint64_t id) -> const TestDescriptor& {
+                return selected[id].desc;
+            });
 
         const bool force_ignore = !options_.run_tests;
         bool stopped = false;
         if (concurrency_ == 1)
-            RUNNER_TRY(run_sequential(tests, force_ignore, stopped));
+            RUNNER_TRY(run_sequential(selected, tests, force_ignore, stopped));
         else
-            RUNNER_TRY(run_parallel(tests, force_ignore, stopped));
+            RUNNER_TRY(run_parallel(selected, tests, force_ignore, stopped));
         if (options_.run_benchmarks && !stopped)
-            RUNNER_TRY(run_benchmarks(benches));
+            RUNNER_TRY(run_benchmarks(selected, benches));
         return {};
     }
 
-private:
-    IoStatus run_sequential(std::deque<QueuedCase>& tests, bool force_ignore, bool& stopped) {
-        for (QueuedCase& queued : tests) {
-            RUNNER_TRY(formatter_.on_test_start(queued.test.desc));
-            auto worker = start_case(std::move(queued.test), queued.id, force_ignore, options_,
-                                     results_, seams_.execution);
+  private:
+    IoStatus run_sequential(std::vector<TestCase>& cases, const std::deque<std::uint64_t>& tests,
+                            bool force_ignore, bool& stopped) {
+        for (const std::uint64_t id : tests) {
+            RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
+            auto worker = start_case(std::move(cases[id]), id, force_ignore, options_, results_,
+                                     seams_.execution);
             CompletedTest result = results_->receive();
             join_case(std::move(worker), result);
             const bool stop = options_.fail_fast && result.outcome.is_failure();
@@ -137,21 +138,22 @@ private:
         Clock::time_point at;
     };
 
-    IoStatus run_parallel(std::deque<QueuedCase>& tests, bool force_ignore, bool& stopped) {
+    IoStatus run_parallel(std::vector<TestCase>& cases, std::deque<std::uint64_t>& tests,
+                          bool force_ignore, bool& stopped) {
         std::unordered_map<std::uint64_t, Running> running;
         std::deque<Deadline> deadlines;  // started in order, so ordered by deadline
         std::uint64_t in_flight = 0;
         while (in_flight > 0 || !tests.empty()) {
             while (in_flight < concurrency_ && !tests.empty()) {
-                QueuedCase queued = std::move(tests.front());
+                const std::uint64_t id = tests.front();
                 tests.pop_front();
                 const Clock::time_point deadline = Clock::now() + seams_.long_running_after;
-                RUNNER_TRY(formatter_.on_test_start(queued.test.desc));
-                TestDescriptor desc = queued.test.desc;
-                auto worker = start_case(std::move(queued.test), queued.id, force_ignore, options_,
-                                         results_, seams_.execution);
-                running.insert_or_assign(queued.id, Running{std::move(desc), std::move(worker)});
-                deadlines.push_back({queued.id, deadline});
+                RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
+                TestDescriptor desc = cases[id].desc;
+                auto worker = start_case(std::move(cases[id]), id, force_ignore, options_, results_,
+                                         seams_.execution);
+                running.insert_or_assign(id, Running{std::move(desc), std::move(worker)});
+                deadlines.push_back({id, deadline});
                 ++in_flight;
             }
 
@@ -193,11 +195,12 @@ private:
         return {};
     }
 
-    IoStatus run_benchmarks(std::vector<QueuedCase>& benches) {
-        for (QueuedCase& queued : benches) {
-            RUNNER_TRY(formatter_.on_test_start(queued.test.desc));
-            auto worker = start_case(std::move(queued.test), queued.id, false, options_, results_,
-                                     seams_.execution);
+    IoStatus run_benchmarks(std::vector<TestCase>& cases,
+                            const std::vector<std::uint64_t>& benches) {
+        for (const std::uint64_t id : benches) {
+            RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
+            auto worker =
+                start_case(std::move(cases[id]), id, false, options_, results_, seams_.execution);
             CompletedTest result = results_->receive();
             join_case(std::move(worker), result);
             RUNNER_TRY(deliver(std::move(result)));
@@ -207,8 +210,10 @@ private:
 
     IoStatus deliver(CompletedTest&& result) {
         if (state_.log_writer)
-            RUNNER_TRY(state_.log_writer->write(result_log_line(result.desc, result.outcome, result.exec_time)));
-        RUNNER_TRY(formatter_.on_result(result.desc, result.outcome, result.exec_time, result.output, state_));
+            RUNNER_TRY(state_.log_writer->write(
+                result_log_line(result.desc, result.outcome, result.exec_time)));
+        RUNNER_TRY(formatter_.on_result(result.desc, result.outcome, result.exec_time,
+                                        result.output, state_));
         state_.count(std::move(result));
         return {};
     }
@@ -227,9 +232,11 @@ private:
 IoResult<bool> run_cases(const RunOptions& options, std::vector<TestCase> cases) {
     // Settled before anything of the run is written: an invalid thread-count
     // setting ends the run here.
-    const std::uint64_t concurrency = options.test_threads ? *options.test_threads : default_thread_count();
+    const std::uint64_t concurrency =
+        options.test_threads ? *options.test_threads : default_thread_count();
     FdSink out(1);
-    FormatterBox formatter = make_run_formatter(options, out, longest_bench_name(cases), concurrency > 1);
+    FormatterBox formatter =
+        make_run_formatter(options, out, longest_bench_name(cases), concurrency > 1);
     return run_cases_with(options, std::move(cases), formatter.get(), concurrency);
 }
 

@@ -6,6 +6,10 @@ void RunState::count(CompletedTest&& result) {
     switch (result.outcome.kind()) {
         case TestOutcome::Kind::ok:
             ++passed;
+            // Only the successes section shows a passing case's output: unshown, it
+            // would hold the memory of every passing case's output until the run ends.
+            if (!show_output)
+                std::string().swap(result.output);  // assigning an empty one keeps the memory
             break;
         case TestOutcome::Kind::failed:
         case TestOutcome::Kind::time_limit_exceeded:

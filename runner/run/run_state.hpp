@@ -31,7 +31,8 @@ struct RunState {
     bool show_output = false;
     std::optional<LogFile> log_writer;
 
-    // Counts a delivered result; the output moves into the matching list.
+    // Counts a delivered result; the output moves into the matching list, except a
+    // passing case's when show_output is off: its entry keeps an empty output.
     void count(CompletedTest&& result);
 
     // The list that keeps the results of an outcome; none keeps benchmarks.

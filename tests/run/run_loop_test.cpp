@@ -48,8 +48,8 @@ struct Run {
     IoResult<bool> result{false};
 };
 
-std::unique_ptr<Run> run(const RunOptions& options, std::vector<TestCase> cases, std::uint64_t threads,
-                         const RunSeams& seams = {}) {
+std::unique_ptr<Run> run(const RunOptions& options, std::vector<TestCase> cases,
+                         std::uint64_t threads, const RunSeams& seams = {}) {
     auto r = std::make_unique<Run>();
     r->result = run_cases_with(options, std::move(cases), r->formatter, threads, seams);
     return r;
@@ -116,7 +116,8 @@ TEST(RunLoop, CountsEveryOutcomeAndAppendsTheNoteToMessages) {
     auto expected = failing("expected_panic_missing");
     expected.body = TestBody::static_test([] { return TestFnResult{}; });
     expected.desc.panic_expectation = PanicExpectation::expected();
-    auto r = run({}, {passing("ok"), failing("failed"), std::move(ignored), std::move(expected)}, 2);
+    auto r =
+        run({}, {passing("ok"), failing("failed"), std::move(ignored), std::move(expected)}, 2);
     EXPECT_EQ(r->formatter.total, 4u);
     EXPECT_EQ(r->formatter.passed, 1u);
     EXPECT_EQ(r->formatter.failed, 2u);
@@ -124,8 +125,32 @@ TEST(RunLoop, CountsEveryOutcomeAndAppendsTheNoteToMessages) {
     EXPECT_FALSE(r->result.value());
     bool found_note = false;
     for (const auto& output : r->formatter.failure_outputs)
-        found_note |= output.ends_with("note: test did not panic as expected at tests/run/run_loop_test.cpp:0:0");
+        found_note |= output.ends_with(
+            "note: test did not panic as expected at tests/run/run_loop_test.cpp:0:0");
     EXPECT_TRUE(found_note);
+}
+
+// The successes section is the only reader of a passing case's output: the state
+// keeps it only when that section is shown.
+TEST(RunLoop, PassingOutputIsKeptOnlyWhenShown) {
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "not shown");
+        RunOptions options;
+        options.show_output = shown;
+        auto talker = make("talker", [] {
+            std::fputs("said\n", stdout);
+            return TestFnResult{};
+        });
+        auto r = run(options, {std::move(talker), failing("failed")}, 2);
+        ASSERT_EQ(r->formatter.results.size(), 2u);
+        for (const auto& result : r->formatter.results) {
+            if (result.desc.name == "talker")
+                EXPECT_EQ(result.output, "said\n");  // the report sees it either way
+        }
+        EXPECT_EQ(r->formatter.success_outputs, std::vector<std::string>{shown ? "said\n" : ""});
+        ASSERT_EQ(r->formatter.failure_outputs.size(), 1u);
+        EXPECT_NE(r->formatter.failure_outputs[0].find("boom"), std::string::npos);
+    }
 }
 
 TEST(RunLoop, FailFastSequentialNeverStartsTheRest) {
@@ -182,19 +207,23 @@ TEST(RunLoop, SeedShufflesAndIsReported) {
     EXPECT_NE(starts_and_results(first->formatter.events)[0], "start case_0");
 }
 
-int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) { return EAGAIN; }
+int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
+    return EAGAIN;
+}
 
 TEST(RunLoop, ThreadLimitRunsCasesOnTheCallingThread) {
     RunSeams seams;
     seams.execution.spawn = &refuse_thread;
     const auto main_thread = std::this_thread::get_id();
     std::atomic<bool> on_main{false};
-    auto r = run({}, {make("a", [&] {
-                          on_main = std::this_thread::get_id() == main_thread;
-                          std::printf("captured\n");
-                          return TestFnResult{};
-                      }),
-                      failing("b")},
+    auto r = run({},
+                 {make("a",
+                       [&] {
+                           on_main = std::this_thread::get_id() == main_thread;
+                           std::printf("captured\n");
+                           return TestFnResult{};
+                       }),
+                  failing("b")},
                  2, seams);
     EXPECT_TRUE(on_main.load());
     ASSERT_EQ(r->formatter.results.size(), 2u);
@@ -223,9 +252,10 @@ TEST(Listing, CountsAndLogsEverySelectedCase) {
     cases.back().desc.name = "d";
     RecordingFormatter formatter;
     ASSERT_TRUE(list_cases_with(options, cases, formatter).ok());
-    EXPECT_EQ(formatter.events, (std::vector<std::string>{"discovery start", "discovered a test",
-                                                          "discovered b test", "discovered c test ignored",
-                                                          "discovered d benchmark", "discovery finish 3 1 1"}));
+    EXPECT_EQ(formatter.events,
+              (std::vector<std::string>{"discovery start", "discovered a test", "discovered b test",
+                                        "discovered c test ignored", "discovered d benchmark",
+                                        "discovery finish 3 1 1"}));
     std::ifstream log(path);
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "test a\ntest b\ntest c\nbenchmark d\n");

@@ -10,27 +10,34 @@
 namespace runner::testing {
 
 class RecordingFormatter final : public ReportFormatter {
-public:
+  public:
     std::vector<std::string> events;
     // Outputs and outcomes of results, in delivery order.
     std::vector<CompletedTest> results;
     // Copied from the state at on_run_finish.
     std::uint64_t passed = 0, failed = 0, ignored = 0, measured = 0, filtered_out = 0, total = 0;
     std::vector<std::string> failure_outputs;
+    std::vector<std::string> success_outputs;
 
     IoStatus on_discovery_start() override { return record("discovery start"); }
     IoStatus on_test_discovered(const TestDescriptor& desc, std::string_view label) override {
-        return record("discovered " + desc.name + " " + std::string(label) + (desc.ignore ? " ignored" : ""));
+        return record("discovered " + desc.name + " " + std::string(label) +
+                      (desc.ignore ? " ignored" : ""));
     }
     IoStatus on_discovery_finish(const ListingCounts& c) override {
-        return record("discovery finish " + std::to_string(c.tests) + " " + std::to_string(c.benchmarks) +
-                      " " + std::to_string(c.ignored));
+        return record("discovery finish " + std::to_string(c.tests) + " " +
+                      std::to_string(c.benchmarks) + " " + std::to_string(c.ignored));
     }
     IoStatus on_run_start(std::uint64_t count, std::optional<std::uint64_t> seed) override {
-        return record("run start " + std::to_string(count) + (seed ? " seed " + std::to_string(*seed) : ""));
+        return record("run start " + std::to_string(count) +
+                      (seed ? " seed " + std::to_string(*seed) : ""));
     }
-    IoStatus on_test_start(const TestDescriptor& desc) override { return record("start " + desc.name); }
-    IoStatus on_timeout(const TestDescriptor& desc) override { return record("timeout " + desc.name); }
+    IoStatus on_test_start(const TestDescriptor& desc) override {
+        return record("start " + desc.name);
+    }
+    IoStatus on_timeout(const TestDescriptor& desc) override {
+        return record("timeout " + desc.name);
+    }
     IoStatus on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                        std::optional<std::chrono::nanoseconds> exec_time, std::string_view output,
                        const RunState&) override {
@@ -46,6 +53,8 @@ public:
         total = state.total;
         for (const auto& [desc, output] : state.failures)
             failure_outputs.push_back(output);
+        for (const auto& [desc, output] : state.successes)
+            success_outputs.push_back(output);
         if (IoStatus status = record("run finish"); !status)
             return status.error();
         return state.failed == 0;
@@ -54,17 +63,23 @@ public:
 
     static std::string outcome_word(const TestOutcome& outcome) {
         switch (outcome.kind()) {
-            case TestOutcome::Kind::ok: return "ok";
-            case TestOutcome::Kind::failed: return "failed";
-            case TestOutcome::Kind::failed_with_message: return "failed: " + outcome.message();
-            case TestOutcome::Kind::ignored: return "ignored";
-            case TestOutcome::Kind::bench: return "bench";
-            case TestOutcome::Kind::time_limit_exceeded: return "time limit exceeded";
+            case TestOutcome::Kind::ok:
+                return "ok";
+            case TestOutcome::Kind::failed:
+                return "failed";
+            case TestOutcome::Kind::failed_with_message:
+                return "failed: " + outcome.message();
+            case TestOutcome::Kind::ignored:
+                return "ignored";
+            case TestOutcome::Kind::bench:
+                return "bench";
+            case TestOutcome::Kind::time_limit_exceeded:
+                return "time limit exceeded";
         }
         return "?";
     }
 
-private:
+  private:
     IoStatus record(std::string event) {
         events.push_back(std::move(event));
         return {};
