@@ -144,8 +144,9 @@ TEST(RunLoop, PassingOutputIsKeptOnlyWhenShown) {
         auto r = run(options, {std::move(talker), failing("failed")}, 2);
         ASSERT_EQ(r->formatter.results.size(), 2u);
         for (const auto& result : r->formatter.results) {
-            if (result.desc.name == "talker")
+            if (result.desc.name == "talker") {
                 EXPECT_EQ(result.output, "said\n");  // the report sees it either way
+            }
         }
         EXPECT_EQ(r->formatter.success_outputs, std::vector<std::string>{shown ? "said\n" : ""});
         ASSERT_EQ(r->formatter.failure_outputs.size(), 1u);
