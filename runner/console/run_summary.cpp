@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/text_forms.hpp"
+#include "execution/large_buffer.hpp"
 #include "execution/utf8.hpp"
 
 namespace runner {
@@ -25,7 +26,7 @@ IoStatus write_section(ConsoleOutput& out, std::string_view title, const CaseOut
     std::sort(names.begin(), names.end());
 
     std::string text;
-    text.reserve(size);
+    reserve_large(text, size);
     text.append("\n").append(title).append(":\n");
     if (has_blocks)
         text.push_back('\n');

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "execution/large_buffer.hpp"
+
 namespace runner {
 
 namespace {
@@ -19,7 +21,7 @@ bool CaptureBuffer::append(std::string_view bytes) {
         return false;
     if (bytes_.capacity() < first_capacity)
         bytes_.reserve(std::max(first_capacity, bytes_.size() + bytes.size()));
-    bytes_.append(bytes);
+    append_large(bytes_, bytes);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "reports/cdata_text.hpp"
 
+#include <algorithm>
+
 #include "reports/byte_scan.hpp"
 #include "reports/measured_append.hpp"
 #include "reports/valid_text.hpp"
@@ -71,6 +73,14 @@ void append_cdata_text(std::string& out, std::string_view bytes) {
     std::string storage;
     const std::string_view text = as_valid_utf8(bytes, storage);
     append_measured(out, text.size(), [text](auto& sink) { write_cdata(sink, text); });
+}
+
+std::size_t typical_cdata_size(std::string_view bytes) {
+    constexpr std::size_t wrapping = std::string_view("<![CDATA[]]>").size();
+    // Each line feed closes a section, is written as an entity and opens another.
+    constexpr std::size_t per_line_feed = std::string_view("]]>&#xA;<![CDATA[").size() - 1;
+    const auto line_feeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    return wrapping + bytes.size() + per_line_feed * line_feeds + bytes.size() / 64;
 }
 
 std::string cdata_text(std::string_view bytes) {

@@ -2,6 +2,7 @@
 // "]]>", "<?" or a line feed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,9 @@ namespace runner {
 void append_cdata_text(std::string& out, std::string_view bytes);
 
 std::string cdata_text(std::string_view bytes);
+
+// The size of the CDATA form of typical text, for reserving room: exact for valid
+// UTF-8 without "]]>" or "<?", a little more for text with a few of them.
+std::size_t typical_cdata_size(std::string_view bytes);
 
 }  // namespace runner

@@ -1,9 +1,11 @@
 #include "reports/junit_report.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "execution/large_buffer.hpp"
 #include "reports/cdata_text.hpp"
 #include "reports/junit_names.hpp"
 #include "reports/number_form.hpp"
@@ -59,9 +61,10 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
     const std::chrono::nanoseconds duration = exec_time.value_or(std::chrono::nanoseconds::zero());
     const RunState::Entries* entries = state.entries_for(kind);
     if (entries == nullptr)
-        pending_.push_back({outcome, duration, nullptr, 0, desc});
+        pending_.push_back(
+            {outcome, duration, nullptr, 0, std::make_unique<const TestDescriptor>(desc)});
     else
-        pending_.push_back({outcome, duration, entries, entries->size(), std::nullopt});
+        pending_.push_back({outcome, duration, entries, entries->size(), nullptr});
     return {};
 }
 
@@ -82,10 +85,10 @@ IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
             elements.push_back({result, desc, printed_output(output, result.outcome)});
         }
         const Element& element = elements.back();
-        size += 256 + element.desc.name.size() + element.output.size() + element.output.size() / 16;
+        size += 256 + 2 * element.desc.name.size() + typical_cdata_size(element.output);
     }
     std::string doc;
-    doc.reserve(size);
+    reserve_large(doc, size);
     doc.append(R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures=")");
     append_count(doc, state.failed);
     doc.append(R"(" tests=")");

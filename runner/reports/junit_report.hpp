@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,8 +38,9 @@ class JunitReport final : public ReportFormatter {
         // The state's entry of the case: filled right after on_result.
         const RunState::Entries* entries;
         std::size_t index;
-        // Only for a benchmark, of which the state keeps no entry.
-        std::optional<TestDescriptor> desc;
+        // Only for a benchmark, of which the state keeps no entry; apart, so that
+        // the entries of the many other results stay small.
+        std::unique_ptr<const TestDescriptor> desc;
     };
 
     OutputSink& out_;

@@ -243,6 +243,26 @@ TEST(CdataText, SplitsAtSectionEndsProcessingInstructionsAndLineFeeds) {
     }
 }
 
+// The room reserved for a document's CDATA: enough for typical text, with line feeds
+// in any arrangement, so that the document is never copied while it is built.
+TEST(CdataText, TypicalSizeHoldsTextWithLineFeeds) {
+    const std::string lines = [] {
+        std::string text;
+        for (int i = 0; i < 1000; ++i)
+            text.append("2026-03-14T09:26:00Z INFO [dashboard] card refreshed: ok\n");
+        return text;
+    }();
+    for (const std::string_view text :
+         {std::string_view(), std::string_view("hi"), std::string_view("\n"),
+          std::string_view("\n\n\n"), std::string_view("a\nb\n"), std::string_view("caf\xc3\xa9\n"),
+          std::string_view(lines)}) {
+        EXPECT_GE(typical_cdata_size(text), cdata_text(text).size())
+            << ::testing::PrintToString(text);
+    }
+    // Not much more than needed for log lines.
+    EXPECT_LE(typical_cdata_size(lines), cdata_text(lines).size() + lines.size() / 64);
+}
+
 TEST(CdataText, AgreesWithStepwiseReplacementOnRandomText) {
     std::mt19937_64 rng(3);
     for (int i = 0; i < 20000; ++i) {
