@@ -268,7 +268,7 @@ class HugeOutput(harness.BlackBoxCase):
                 self.assertTrue(text[:self.SIZE] == b"x" * self.SIZE, "the output's bytes differ")
                 self.assertRegex(text[self.SIZE:], self.REPORT)
                 if not harness.sanitizer(harness.SYNTH):
-                    self.assertLess(peak, 4 * self.SIZE, f"peak RSS {peak >> 20} MiB")
+                    self.assertLess(peak, 3 * self.SIZE, f"peak RSS {peak >> 20} MiB")
 
 
 class KilledRun(harness.BlackBoxCase):
