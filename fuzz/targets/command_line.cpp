@@ -16,6 +16,7 @@
 // sources: runner/console/output_sink.cpp runner/execution/panic.cpp
 // sources: runner/execution/failure_report.cpp runner/execution/backtrace.cpp
 // sources: runner/execution/capture.cpp runner/execution/capture_buffer.cpp
+// sources: runner/execution/large_buffer.cpp
 // sources: runner/execution/thread_name.cpp runner/execution/fd_write.cpp
 // sources: runner/execution/io_error.cpp runner/execution/debug_text.cpp
 // sources: runner/execution/escaped_chars.cpp runner/execution/utf8.cpp
