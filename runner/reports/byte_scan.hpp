@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -45,6 +46,33 @@ struct ByteSet {
         return p;
     }
 };
+
+// How many bytes of the text equal b, eight at a time.
+inline std::size_t count_byte(std::string_view text, char b) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t pairs = 0x00FF00FF00FF00FFULL;
+    const std::uint64_t pattern = ones * static_cast<unsigned char>(b);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t count = 0;
+    while (end - p >= 8) {
+        // Up to 255 words add their matches per byte lane before a lane could overflow.
+        std::uint64_t lanes = 0;
+        for (int words = 0; words < 255 && end - p >= 8; ++words, p += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t x = word ^ pattern;  // a zero byte where b was
+            // 1 in each byte of x that is zero, exactly: no carry crosses bytes.
+            lanes += (~(((x & lows) + lows) | x | lows)) >> 7;
+        }
+        const std::uint64_t sums = (lanes & pairs) + ((lanes >> 8) & pairs);
+        count += static_cast<std::size_t>((sums * 0x0001000100010001ULL) >> 48);
+    }
+    for (; p != end; ++p)
+        count += *p == b ? 1 : 0;
+    return count;
+}
 
 // Scans text for the bytes of Set. At each, special(pending, p, end) is given the
 // bytes since the last replacement: it returns 0 to keep the byte like any other, or

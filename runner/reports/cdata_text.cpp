@@ -1,7 +1,5 @@
 #include "reports/cdata_text.hpp"
 
-#include <algorithm>
-
 #include "reports/byte_scan.hpp"
 #include "reports/measured_append.hpp"
 #include "reports/valid_text.hpp"
@@ -14,6 +12,8 @@ using CdataSpecial = ByteSet<']', '<', 0xEF>;
 
 constexpr std::string_view open_section = "<![CDATA[";
 constexpr std::string_view close_section = "]]>";
+constexpr std::string_view line_feed = "&#xA;";
+constexpr std::string_view close_and_line_feed = "]]>&#xA;";
 
 template <typename Out>
 void write_cdata(Out& out, std::string_view text) {
@@ -34,13 +34,18 @@ void write_cdata(Out& out, std::string_view text) {
             std::string_view replacement = replacement_character;
             std::size_t length = 0;
             switch (*p) {
-                case '\n':
+                case '\n': {
                     append_content(pending, {});
-                    if (!open_pending)
-                        out.append(close_section);
-                    out.append("&#xA;");
+                    // A run of line feeds at once: log text has one at every line's end.
+                    std::size_t count = 1;
+                    while (p + count != end && p[count] == '\n')
+                        ++count;
+                    out.append(open_pending ? line_feed : close_and_line_feed);
+                    for (std::size_t i = 1; i < count; ++i)
+                        out.append(line_feed);
                     open_pending = true;
-                    return 1;
+                    return count;
+                }
                 case ']':
                     if (end - p >= 3 && p[1] == ']' && p[2] == '>') {
                         replacement = "]]]]><![CDATA[>";
@@ -79,7 +84,7 @@ std::size_t typical_cdata_size(std::string_view bytes) {
     constexpr std::size_t wrapping = std::string_view("<![CDATA[]]>").size();
     // Each line feed closes a section, is written as an entity and opens another.
     constexpr std::size_t per_line_feed = std::string_view("]]>&#xA;<![CDATA[").size() - 1;
-    const auto line_feeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    const std::size_t line_feeds = count_byte(bytes, '\n');
     return wrapping + bytes.size() + per_line_feed * line_feeds + bytes.size() / 64;
 }
 

@@ -2,6 +2,7 @@
 // XML attribute values, CDATA text and the JUnit class and name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "execution/utf8.hpp"
 #include "report_fixture.hpp"
+#include "reports/byte_scan.hpp"
 #include "reports/cdata_text.hpp"
 #include "reports/json_escape.hpp"
 #include "reports/junit_names.hpp"
@@ -240,6 +242,19 @@ TEST(CdataText, SplitsAtSectionEndsProcessingInstructionsAndLineFeeds) {
     for (const auto& c : cases) {
         EXPECT_EQ(cdata_text(c.input), c.expected) << ::testing::PrintToString(c.input);
         EXPECT_EQ(cdata_reference(c.input), c.expected) << ::testing::PrintToString(c.input);
+    }
+}
+
+TEST(ByteScan, CountByteAgreesWithCountingOneByOne) {
+    std::mt19937_64 rng(5);
+    for (const char b : {'\n', '\0', '\x7f', '\x80', '\xff'}) {
+        for (int i = 0; i < 2000; ++i) {
+            // Few distinct bytes, so that runs, neighbours and word edges all occur.
+            const std::string text = random_text(rng, std::string("\n\0\x7f\x80\xff\x01a", 7), 40);
+            ASSERT_EQ(count_byte(text, b),
+                      static_cast<std::size_t>(std::count(text.begin(), text.end(), b)))
+                << ::testing::PrintToString(text);
+        }
     }
 }
 
