@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "execution/large_buffer.hpp"
 #include "reports/json_escape.hpp"
 #include "reports/number_form.hpp"
 
@@ -28,8 +27,6 @@ class Record {
     // A string from data, escaped.
     Record& text(std::string_view key, std::string_view value) {
         begin(key);
-        if (value.size() >= large_buffer_capacity)
-            reserve_large(text_, text_.size() + value.size() + value.size() / 16 + 64);
         text_.push_back('"');
         append_json_escaped(text_, value);
         text_.push_back('"');

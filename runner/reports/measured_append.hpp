@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "execution/large_buffer.hpp"
+
 namespace runner {
 
 // From this input size on the result is measured first; below it the second copy
@@ -36,7 +38,7 @@ void append_measured(std::string& out, std::size_t input_size, Convert&& convert
         convert(counter);
         room = counter.length + measured_slack;
     }
-    out.reserve(out.size() + room);
+    reserve_large(out, out.size() + room);
     convert(out);
 }
 
