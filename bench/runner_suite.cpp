@@ -7,8 +7,8 @@
 
 #include "bodies.hpp"
 #include "case_body.hpp"
-#include "execution/panic.hpp"
-#include "run/run_main.hpp"
+#include <runner/execution/panic.hpp>
+#include <runner/entry/run_main.hpp>
 
 int main() {
     const std::size_t count = bench::case_count_from_environment();

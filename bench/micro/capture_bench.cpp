@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "execution/capture.hpp"
-#include "execution/stream_routing.hpp"
+#include <runner/base/capture.hpp>
+#include <runner/base/stream_routing.hpp>
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <string>
 
-#include "execution/utf8.hpp"
-#include "reports/cdata_text.hpp"
-#include "reports/json_escape.hpp"
-#include "reports/number_form.hpp"
+#include <runner/base/utf8.hpp>
+#include <runner/reports/cdata_text.hpp>
+#include <runner/reports/json_escape.hpp>
+#include <runner/reports/number_form.hpp>
 #include "sample_text.hpp"
 
 namespace {

@@ -33,13 +33,13 @@
 #include <variant>
 #include <vector>
 
-#include "cli/command_line_context.hpp"
-#include "cli/command_line_table.hpp"
-#include "cli/help_text.hpp"
-#include "execution/capture.hpp"
-#include "execution/failure_report.hpp"
-#include "execution/panic.hpp"
-#include "options/scan_arguments.hpp"
+#include <runner/cli/command_line_context.hpp>
+#include <runner/cli/command_line_table.hpp>
+#include <runner/cli/help_text.hpp>
+#include <runner/base/capture.hpp>
+#include <runner/execution/failure_report.hpp>
+#include <runner/execution/panic.hpp>
+#include <runner/options/scan_arguments.hpp>
 #include "support/fuzz_input.hpp"
 #include "support/utf8_reference.hpp"
 

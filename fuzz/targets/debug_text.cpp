@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "execution/debug_text.hpp"
-#include "execution/escaped_chars.hpp"
+#include <runner/base/debug_text.hpp>
+#include <runner/base/escaped_chars.hpp>
 #include "support/fuzz_input.hpp"
 #include "support/utf8_reference.hpp"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "options/format_usage.hpp"
-#include "options/option_chars.hpp"
+#include <runner/options/format_usage.hpp>
+#include <runner/options/option_chars.hpp>
 #include "support/fuzz_input.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "reports/json_escape.hpp"
-#include "reports/number_form.hpp"
+#include <runner/reports/json_escape.hpp>
+#include <runner/reports/number_form.hpp>
 #include "support/fuzz_input.hpp"
 #include "support/json_reader.hpp"
 #include "support/utf8_reference.hpp"

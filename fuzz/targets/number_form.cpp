@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "reports/number_form.hpp"
+#include <runner/reports/number_form.hpp>
 #include "support/fuzz_input.hpp"
 #include "support/json_reader.hpp"
 

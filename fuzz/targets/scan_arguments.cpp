@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "options/runner_shaped_table.hpp"
-#include "options/scan_arguments.hpp"
+#include <runner/options/scan_arguments.hpp>
 #include "support/fuzz_input.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <regex>
 #include <string>
 
-#include "console/text_forms.hpp"
+#include <runner/core/text_forms.hpp>
 #include "support/fuzz_input.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "execution/utf8.hpp"
+#include <runner/base/utf8.hpp>
 #include "support/fuzz_input.hpp"
 #include "support/utf8_reference.hpp"
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "execution/utf8.hpp"
-#include "reports/cdata_text.hpp"
-#include "reports/xml_attribute.hpp"
-#include "reports/xml_chars.hpp"
+#include <runner/base/utf8.hpp>
+#include <runner/reports/cdata_text.hpp>
+#include <runner/reports/xml_attribute.hpp>
+#include <runner/reports/xml_chars.hpp>
 #include "support/fuzz_input.hpp"
 #include "support/xml_reader.hpp"
 

@@ -1,13 +1,13 @@
-#include "cli/build_run_options.hpp"
+#include <runner/cli/build_run_options.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "cli/command_line_table.hpp"
-#include "cli/number_rule.hpp"
-#include "cli/time_thresholds.hpp"
-#include "execution/panic.hpp"
+#include <runner/cli/command_line_table.hpp>
+#include <runner/cli/number_rule.hpp>
+#include <runner/cli/time_thresholds.hpp>
+#include <runner/execution/panic.hpp>
 
 namespace runner {
 namespace {

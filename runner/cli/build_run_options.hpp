@@ -4,10 +4,10 @@
 #include <string>
 #include <variant>
 
-#include "cli/environment.hpp"
-#include "console/output_sink.hpp"
-#include "options/scan_arguments.hpp"
-#include "run/run_options.hpp"
+#include <runner/base/environment.hpp>
+#include <runner/base/output_sink.hpp>
+#include <runner/options/scan_arguments.hpp>
+#include <runner/core/run_options.hpp>
 
 namespace runner {
 

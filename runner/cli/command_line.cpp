@@ -1,12 +1,12 @@
-#include "cli/command_line.hpp"
+#include <runner/cli/command_line.hpp>
 
 #include <variant>
 
-#include "cli/build_run_options.hpp"
-#include "cli/command_line_context.hpp"
-#include "cli/command_line_table.hpp"
-#include "cli/help_text.hpp"
-#include "options/scan_arguments.hpp"
+#include <runner/cli/build_run_options.hpp>
+#include <runner/cli/command_line_context.hpp>
+#include <runner/cli/command_line_table.hpp>
+#include <runner/cli/help_text.hpp>
+#include <runner/options/scan_arguments.hpp>
 
 namespace runner {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
-#include "execution/io_error.hpp"
-#include "run/run_options.hpp"
+#include <runner/base/io_error.hpp>
+#include <runner/core/run_options.hpp>
 
 namespace runner {
 

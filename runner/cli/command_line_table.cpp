@@ -1,10 +1,10 @@
-#include "cli/command_line_table.hpp"
+#include <runner/cli/command_line_table.hpp>
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "cli/environment.hpp"
+#include <runner/base/environment.hpp>
 
 namespace runner {
 namespace {

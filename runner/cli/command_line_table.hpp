@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "options/option_table.hpp"
+#include <runner/options/option_table.hpp>
 
 namespace runner {
 

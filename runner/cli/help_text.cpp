@@ -1,7 +1,7 @@
-#include "cli/help_text.hpp"
+#include <runner/cli/help_text.hpp>
 
-#include "cli/command_line_table.hpp"
-#include "options/format_usage.hpp"
+#include <runner/cli/command_line_table.hpp>
+#include <runner/options/format_usage.hpp>
 
 namespace runner {
 namespace {

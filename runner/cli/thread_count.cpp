@@ -1,4 +1,4 @@
-#include "cli/thread_count.hpp"
+#include <runner/cli/thread_count.hpp>
 
 #include <sched.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "cli/command_line.hpp"
-#include "cli/number_rule.hpp"
-#include "execution/panic.hpp"
+#include <runner/cli/command_line.hpp>
+#include <runner/cli/number_rule.hpp>
+#include <runner/execution/panic.hpp>
 
 namespace runner {
 

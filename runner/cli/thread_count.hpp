@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "cli/environment.hpp"
+#include <runner/base/environment.hpp>
 
 namespace runner {
 

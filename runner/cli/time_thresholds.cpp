@@ -1,4 +1,4 @@
-#include "cli/time_thresholds.hpp"
+#include <runner/cli/time_thresholds.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "cli/number_rule.hpp"
-#include "execution/panic.hpp"
+#include <runner/cli/number_rule.hpp>
+#include <runner/execution/panic.hpp>
 
 namespace runner {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/environment.hpp"
-#include "run/run_options.hpp"
+#include <runner/base/environment.hpp>
+#include <runner/core/run_options.hpp>
 
 namespace runner {
 

@@ -1,10 +1,10 @@
-#include "console/color_rule.hpp"
+#include <runner/console/color_rule.hpp>
 
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "console/console_output.hpp"
+#include <runner/console/console_output.hpp>
 
 namespace runner {
 

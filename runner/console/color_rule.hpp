@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "run/run_options.hpp"
+#include <runner/core/run_options.hpp>
 
 namespace runner {
 

@@ -1,4 +1,4 @@
-#include "console/console_output.hpp"
+#include <runner/console/console_output.hpp>
 
 #include <string>
 

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "console/output_sink.hpp"
-#include "execution/io_error.hpp"
-#include "run/run_options.hpp"
+#include <runner/base/output_sink.hpp>
+#include <runner/base/io_error.hpp>
+#include <runner/core/run_options.hpp>
 
 namespace runner {
 

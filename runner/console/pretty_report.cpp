@@ -1,11 +1,11 @@
-#include "console/pretty_report.hpp"
+#include <runner/console/pretty_report.hpp>
 
 #include <string>
 
-#include "console/output_sink.hpp"
-#include "console/report_lines.hpp"
-#include "console/run_summary.hpp"
-#include "console/text_forms.hpp"
+#include <runner/base/output_sink.hpp>
+#include <runner/console/report_lines.hpp>
+#include <runner/console/run_summary.hpp>
+#include <runner/core/text_forms.hpp>
 
 namespace runner {
 namespace {
@@ -21,7 +21,7 @@ std::string count_text(std::uint64_t count, std::string_view noun) {
 
 }  // namespace
 
-PrettyReport::PrettyReport(ConsoleOutput& out, std::size_t name_width, bool multithreaded,
+PrettyReport::PrettyReport(ConsoleOutput out, std::size_t name_width, bool multithreaded,
                            std::optional<TimeOptions> time_options)
     : out_(out),
       name_width_(name_width),

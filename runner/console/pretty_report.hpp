@@ -4,15 +4,15 @@
 #include <cstddef>
 #include <optional>
 
-#include "console/console_output.hpp"
-#include "run/report_formatter.hpp"
-#include "run/run_options.hpp"
+#include <runner/console/console_output.hpp>
+#include <runner/core/report_formatter.hpp>
+#include <runner/core/run_options.hpp>
 
 namespace runner {
 
 class PrettyReport final : public ReportFormatter {
   public:
-    PrettyReport(ConsoleOutput& out, std::size_t name_width, bool multithreaded,
+    PrettyReport(ConsoleOutput out, std::size_t name_width, bool multithreaded,
                  std::optional<TimeOptions> time_options);
 
     RUNNER_REPORT_FORMATTER_OPERATIONS;
@@ -23,7 +23,7 @@ class PrettyReport final : public ReportFormatter {
     IoStatus write_time(ConsoleOutput& out, const TestDescriptor& desc,
                         std::chrono::nanoseconds exec_time) const;
 
-    ConsoleOutput& out_;
+    ConsoleOutput out_;
     std::size_t name_width_;
     bool multithreaded_;
     std::optional<TimeOptions> time_options_;

@@ -1,6 +1,6 @@
-#include "console/report_lines.hpp"
+#include <runner/console/report_lines.hpp>
 
-#include "console/text_forms.hpp"
+#include <runner/core/text_forms.hpp>
 
 namespace runner {
 

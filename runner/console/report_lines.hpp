@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console_output.hpp"
-#include "execution/io_error.hpp"
-#include "run/test_types.hpp"
+#include <runner/console/console_output.hpp>
+#include <runner/base/io_error.hpp>
+#include <runner/core/test_types.hpp>
 
 namespace runner {
 

@@ -1,9 +1,9 @@
-#include "console/terse_report.hpp"
+#include <runner/console/terse_report.hpp>
 
 #include <string>
 
-#include "console/report_lines.hpp"
-#include "console/run_summary.hpp"
+#include <runner/console/report_lines.hpp>
+#include <runner/console/run_summary.hpp>
 
 namespace runner {
 namespace {
@@ -14,7 +14,7 @@ constexpr std::uint64_t row_capacity = 87;
 
 }  // namespace
 
-TerseReport::TerseReport(ConsoleOutput& out, std::size_t name_width, bool multithreaded)
+TerseReport::TerseReport(ConsoleOutput out, std::size_t name_width, bool multithreaded)
     : out_(out), name_width_(name_width), multithreaded_(multithreaded) {}
 
 IoStatus TerseReport::on_discovery_start() {
@@ -99,8 +99,8 @@ IoResult<bool> TerseReport::on_run_finish(const RunState& state) {
         RUNNER_TRY(write_section(out_, "failures", state.failures));
     RUNNER_TRY(write_summary_line(out_, state));
     if (run_total_ == 1 && state.ignores.size() == 1 &&
-        state.ignores.front().first.ignore_message) {
-        const TestDescriptor& desc = state.ignores.front().first;
+        state.ignores.front().desc.ignore_message) {
+        const TestDescriptor& desc = state.ignores.front().desc;
         std::string note = "test: ";
         note.append(desc.name).append(", ignore_message: ");
         note.append(*desc.ignore_message).append("\n\n");

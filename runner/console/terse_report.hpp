@@ -4,14 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/console_output.hpp"
-#include "run/report_formatter.hpp"
+#include <runner/console/console_output.hpp>
+#include <runner/core/report_formatter.hpp>
 
 namespace runner {
 
 class TerseReport final : public ReportFormatter {
   public:
-    TerseReport(ConsoleOutput& out, std::size_t name_width, bool multithreaded);
+    TerseReport(ConsoleOutput out, std::size_t name_width, bool multithreaded);
 
     RUNNER_REPORT_FORMATTER_OPERATIONS;
 
@@ -20,7 +20,7 @@ class TerseReport final : public ReportFormatter {
     IoStatus write_failure_line(const TestDescriptor& desc);
     IoStatus write_progress();
 
-    ConsoleOutput& out_;
+    ConsoleOutput out_;
     std::size_t name_width_;
     bool multithreaded_;
     std::uint64_t results_written_ = 0;

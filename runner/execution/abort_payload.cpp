@@ -1,4 +1,4 @@
-#include "execution/abort_payload.hpp"
+#include <runner/execution/abort_payload.hpp>
 
 #include <cxxabi.h>
 
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "execution/panic.hpp"
+#include <runner/execution/panic.hpp>
 
 namespace runner {
 namespace {

@@ -1,4 +1,4 @@
-#include "execution/bench.hpp"
+#include <runner/execution/bench.hpp>
 
 #include <algorithm>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "run/test_types.hpp"
+#include <runner/core/test_types.hpp>
 
 namespace runner {
 

@@ -1,4 +1,4 @@
-#include "execution/catch_abort.hpp"
+#include <runner/execution/catch_abort.hpp>
 
 namespace runner {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <utility>
 
-#include "execution/abort_payload.hpp"
-#include "execution/failure_report.hpp"
-#include "execution/panic.hpp"
+#include <runner/execution/abort_payload.hpp>
+#include <runner/execution/failure_report.hpp>
+#include <runner/execution/panic.hpp>
 
 namespace runner {
 

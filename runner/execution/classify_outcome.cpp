@@ -1,8 +1,8 @@
-#include "execution/classify_outcome.hpp"
+#include <runner/execution/classify_outcome.hpp>
 
 #include <string>
 
-#include "execution/debug_text.hpp"
+#include <runner/base/debug_text.hpp>
 
 namespace runner {
 namespace {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <optional>
 
-#include "execution/abort_payload.hpp"
-#include "run/run_options.hpp"
-#include "run/test_types.hpp"
+#include <runner/execution/abort_payload.hpp>
+#include <runner/core/run_options.hpp>
+#include <runner/core/test_types.hpp>
 
 namespace runner {
 

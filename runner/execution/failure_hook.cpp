@@ -1,4 +1,4 @@
-#include "execution/failure_hook.hpp"
+#include <runner/execution/failure_hook.hpp>
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <exception>
 #include <mutex>
 
-#include "execution/capture.hpp"
-#include "execution/fd_write.hpp"
+#include <runner/base/capture.hpp>
+#include <runner/base/fd_write.hpp>
 
 namespace runner {
 namespace {

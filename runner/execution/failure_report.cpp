@@ -1,12 +1,12 @@
-#include "execution/failure_report.hpp"
+#include <runner/execution/failure_report.hpp>
 
 #include <unistd.h>
 
 #include <atomic>
 
-#include "execution/backtrace.hpp"
-#include "execution/capture.hpp"
-#include "execution/thread_name.hpp"
+#include <runner/base/backtrace.hpp>
+#include <runner/base/capture.hpp>
+#include <runner/base/thread_name.hpp>
 
 namespace runner {
 namespace {

@@ -1,4 +1,4 @@
-#include "execution/panic.hpp"
+#include <runner/execution/panic.hpp>
 
 namespace runner {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "execution/debug_text.hpp"
-#include "execution/failure_report.hpp"
+#include <runner/base/debug_text.hpp>
+#include <runner/execution/failure_report.hpp>
 
 namespace runner {
 

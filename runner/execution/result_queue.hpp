@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/test_types.hpp"
+#include <runner/core/test_types.hpp>
 
 namespace runner {
 

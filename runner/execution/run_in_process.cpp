@@ -1,14 +1,14 @@
-#include "execution/run_in_process.hpp"
+#include <runner/execution/run_in_process.hpp>
 
 #include <chrono>
 #include <memory>
 #include <utility>
 
-#include "execution/bench.hpp"
-#include "execution/capture.hpp"
-#include "execution/catch_abort.hpp"
-#include "execution/classify_outcome.hpp"
-#include "execution/failure_report.hpp"
+#include <runner/execution/bench.hpp>
+#include <runner/base/capture.hpp>
+#include <runner/execution/catch_abort.hpp>
+#include <runner/execution/classify_outcome.hpp>
+#include <runner/execution/failure_report.hpp>
 
 namespace runner {
 namespace {

@@ -1,4 +1,4 @@
-#include "execution/start_case.hpp"
+#include <runner/execution/start_case.hpp>
 
 #include <limits.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "execution/catch_abort.hpp"
-#include "execution/io_error.hpp"
-#include "execution/panic.hpp"
-#include "execution/run_in_process.hpp"
-#include "execution/stream_routing.hpp"
-#include "execution/thread_name.hpp"
+#include <runner/execution/catch_abort.hpp>
+#include <runner/base/io_error.hpp>
+#include <runner/execution/panic.hpp>
+#include <runner/execution/run_in_process.hpp>
+#include <runner/base/stream_routing.hpp>
+#include <runner/base/thread_name.hpp>
 
 namespace runner {
 

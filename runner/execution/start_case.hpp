@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "execution/result_queue.hpp"
-#include "run/run_options.hpp"
-#include "run/test_types.hpp"
+#include <runner/execution/result_queue.hpp>
+#include <runner/core/run_options.hpp>
+#include <runner/core/test_types.hpp>
 
 namespace runner {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "options/option_table.hpp"
+#include <runner/options/option_table.hpp>
 
 namespace runner {
 

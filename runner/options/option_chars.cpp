@@ -1,6 +1,6 @@
-#include "options/option_chars.hpp"
+#include <runner/options/option_chars.hpp>
 
-#include "execution/utf8.hpp"
+#include <runner/base/utf8.hpp>
 
 namespace runner {
 

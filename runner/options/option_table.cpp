@@ -1,11 +1,11 @@
-#include "options/option_table.hpp"
+#include <runner/options/option_table.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
-#include "options/option_chars.hpp"
+#include <runner/options/option_chars.hpp>
 
 namespace runner {
 namespace {

@@ -1,9 +1,9 @@
-#include "options/scan_arguments.hpp"
+#include <runner/options/scan_arguments.hpp>
 
 #include <string_view>
 #include <utility>
 
-#include "options/option_chars.hpp"
+#include <runner/options/option_chars.hpp>
 
 namespace runner {
 namespace {

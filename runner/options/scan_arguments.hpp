@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "options/option_table.hpp"
+#include <runner/options/option_table.hpp>
 
 namespace runner {
 

@@ -1,9 +1,9 @@
-#include "reports/cdata_text.hpp"
+#include <runner/reports/cdata_text.hpp>
 
-#include "reports/byte_scan.hpp"
-#include "reports/measured_append.hpp"
-#include "reports/valid_text.hpp"
-#include "reports/xml_chars.hpp"
+#include <runner/reports/byte_scan.hpp>
+#include <runner/reports/measured_append.hpp>
+#include <runner/reports/valid_text.hpp>
+#include <runner/reports/xml_chars.hpp>
 
 namespace runner {
 namespace {

@@ -1,8 +1,8 @@
-#include "reports/json_escape.hpp"
+#include <runner/reports/json_escape.hpp>
 
-#include "reports/byte_scan.hpp"
-#include "reports/measured_append.hpp"
-#include "reports/valid_text.hpp"
+#include <runner/reports/byte_scan.hpp>
+#include <runner/reports/measured_append.hpp>
+#include <runner/reports/valid_text.hpp>
 
 namespace runner {
 namespace {

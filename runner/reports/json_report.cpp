@@ -1,9 +1,9 @@
-#include "reports/json_report.hpp"
+#include <runner/reports/json_report.hpp>
 
 #include <string>
 
-#include "reports/json_escape.hpp"
-#include "reports/number_form.hpp"
+#include <runner/reports/json_escape.hpp>
+#include <runner/reports/number_form.hpp>
 
 namespace runner {
 namespace {

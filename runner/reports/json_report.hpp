@@ -1,8 +1,8 @@
 // The JSON event stream: one object per line, written as each event happens.
 #pragma once
 
-#include "console/output_sink.hpp"
-#include "run/report_formatter.hpp"
+#include <runner/base/output_sink.hpp>
+#include <runner/core/report_formatter.hpp>
 
 namespace runner {
 

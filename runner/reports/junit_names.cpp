@@ -1,4 +1,4 @@
-#include "reports/junit_names.hpp"
+#include <runner/reports/junit_names.hpp>
 
 #include <array>
 

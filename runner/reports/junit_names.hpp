@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "run/test_types.hpp"
+#include <runner/core/test_types.hpp>
 
 namespace runner {
 

@@ -1,15 +1,13 @@
-#include "reports/junit_report.hpp"
+#include <runner/reports/junit_report.hpp>
 
 #include <algorithm>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "execution/large_buffer.hpp"
-#include "reports/cdata_text.hpp"
-#include "reports/junit_names.hpp"
-#include "reports/number_form.hpp"
-#include "reports/xml_attribute.hpp"
+#include <runner/base/large_buffer.hpp>
+#include <runner/reports/cdata_text.hpp>
+#include <runner/reports/junit_names.hpp>
+#include <runner/reports/number_form.hpp>
+#include <runner/reports/xml_attribute.hpp>
 
 namespace runner {
 namespace {
@@ -27,16 +25,23 @@ void append_testcase_start(std::string& out, std::string_view class_prefix, cons
     out.push_back('"');
 }
 
-// The case's output as it printed it: the state's copy of a failure with a message
-// ends with the "note: {message}" line that the console reports show.
-std::string_view printed_output(const std::string& kept, const TestOutcome& outcome) {
-    std::string_view output = kept;
-    if (outcome.kind() == TestOutcome::Kind::failed_with_message) {
-        const std::size_t note = std::string_view("note: ").size() + outcome.message().size();
-        output.remove_suffix(std::min(note, output.size()));
-    }
-    return output;
+constexpr std::string_view suite_head =
+    R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures=")";
+
+// The document's opening, whose counts are known only at the end.
+std::string suite_start(const RunState& state) {
+    std::string head(suite_head);
+    append_count(head, state.failed);
+    head.append(R"(" tests=")");
+    append_count(head, state.total);
+    head.append(R"(" skipped=")");
+    append_count(head, state.ignored);
+    head.append(R"(" >)");
+    return head;
 }
+
+// Room before the elements for the longest opening: three counts of up to 20 digits.
+constexpr std::size_t head_room = suite_head.size() + 60 + 32;
 
 void append_system_out(std::string& out, std::string_view output) {
     out.append("<system-out>");
@@ -46,100 +51,84 @@ void append_system_out(std::string& out, std::string_view output) {
 
 }  // namespace
 
-IoStatus JunitReport::on_run_start(std::uint64_t count, std::optional<std::uint64_t>) {
-    // One result comes for each case; the list then never moves its entries.
-    pending_.reserve(count);
+IoStatus JunitReport::on_run_start(std::uint64_t, std::optional<std::uint64_t>) {
     return out_.write(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 }
 
 IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& outcome,
-                                std::optional<std::chrono::nanoseconds> exec_time, std::string_view,
-                                const RunState& state) {
+                                std::optional<std::chrono::nanoseconds> exec_time,
+                                std::string_view output, const RunState& state) {
     const TestOutcome::Kind kind = outcome.kind();
     if (kind == TestOutcome::Kind::ignored)
         return {};  // no element
-    const std::chrono::nanoseconds duration = exec_time.value_or(std::chrono::nanoseconds::zero());
-    const RunState::Entries* entries = state.entries_for(kind);
-    if (entries == nullptr)
-        pending_.push_back(
-            {outcome, duration, nullptr, 0, std::make_unique<const TestDescriptor>(desc)});
-    else
-        pending_.push_back({outcome, duration, entries, entries->size(), nullptr});
+    if (testcases_.empty())
+        testcases_.assign(head_room, ' ');
+    const bool shows_output = kind == TestOutcome::Kind::failed ||
+                              kind == TestOutcome::Kind::failed_with_message ||
+                              (kind == TestOutcome::Kind::ok && state.show_output);
+    if (!shows_output)
+        output = {};
+    // Room for the whole element, so that a large output is converted into its place
+    // once; small elements grow the document by doubling.
+    const std::size_t needed = testcases_.size() + 256 + 2 * desc.name.size() +
+                               outcome.message().size() * 6 + typical_cdata_size(output);
+    if (needed > testcases_.capacity())
+        reserve_large(testcases_, std::max(needed, 2 * testcases_.capacity()));
+
+    const JunitName name = junit_name(desc);
+    const double time = seconds_of(exec_time.value_or(std::chrono::nanoseconds::zero()));
+    std::string& doc = testcases_;
+    switch (kind) {
+        case TestOutcome::Kind::ok:
+            append_testcase_start(doc, {}, name, time);
+            if (!output.empty()) {
+                doc.push_back('>');
+                append_system_out(doc, output);
+                doc.append("</testcase>");
+            } else {
+                doc.append("/>");
+            }
+            break;
+        case TestOutcome::Kind::failed:
+        case TestOutcome::Kind::failed_with_message:
+            append_testcase_start(doc, {}, name, time);
+            if (kind == TestOutcome::Kind::failed) {
+                doc.append(R"(><failure type="assert"/>)");
+            } else {
+                doc.append(R"(><failure message=")");
+                append_xml_attribute(doc, outcome.message());
+                doc.append(R"(" type="assert"/>)");
+            }
+            if (!output.empty())
+                append_system_out(doc, output);
+            doc.append("</testcase>");
+            break;
+        case TestOutcome::Kind::time_limit_exceeded:
+            append_testcase_start(doc, {}, name, time);
+            doc.append(R"(><failure type="timeout"/></testcase>)");
+            break;
+        case TestOutcome::Kind::ignored:
+            break;
+        case TestOutcome::Kind::bench:
+            append_testcase_start(doc, "benchmark::", name, outcome.samples().sum);
+            doc.append(" />");
+            break;
+    }
     return {};
 }
 
 IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
-    struct Element {
-        const PendingResult& result;
-        const TestDescriptor& desc;
-        std::string_view output;
-    };
-    std::vector<Element> elements;
-    elements.reserve(pending_.size());
-    std::size_t size = 256;
-    for (const PendingResult& result : pending_) {
-        if (result.entries == nullptr) {
-            elements.push_back({result, *result.desc, {}});
-        } else {
-            const auto& [desc, output] = result.entries->at(result.index);
-            elements.push_back({result, desc, printed_output(output, result.outcome)});
-        }
-        const Element& element = elements.back();
-        size += 256 + 2 * element.desc.name.size() + typical_cdata_size(element.output);
-    }
+    // The rest of the document in one piece: the opening fills the end of the room
+    // left before the elements.
     std::string doc;
-    reserve_large(doc, size);
-    doc.append(R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures=")");
-    append_count(doc, state.failed);
-    doc.append(R"(" tests=")");
-    append_count(doc, state.total);
-    doc.append(R"(" skipped=")");
-    append_count(doc, state.ignored);
-    doc.append(R"(" >)");
-    for (const auto& [result, desc, output] : elements) {
-        const JunitName name = junit_name(desc);
-        const double time = seconds_of(result.duration);
-        switch (result.outcome.kind()) {
-            case TestOutcome::Kind::ok:
-                append_testcase_start(doc, {}, name, time);
-                if (state.show_output && !output.empty()) {
-                    doc.push_back('>');
-                    append_system_out(doc, output);
-                    doc.append("</testcase>");
-                } else {
-                    doc.append("/>");
-                }
-                break;
-            case TestOutcome::Kind::failed:
-            case TestOutcome::Kind::failed_with_message:
-                append_testcase_start(doc, {}, name, time);
-                if (result.outcome.kind() == TestOutcome::Kind::failed) {
-                    doc.append(R"(><failure type="assert"/>)");
-                } else {
-                    doc.append(R"(><failure message=")");
-                    append_xml_attribute(doc, result.outcome.message());
-                    doc.append(R"(" type="assert"/>)");
-                }
-                if (!output.empty())
-                    append_system_out(doc, output);
-                doc.append("</testcase>");
-                break;
-            case TestOutcome::Kind::time_limit_exceeded:
-                append_testcase_start(doc, {}, name, time);
-                doc.append(R"(><failure type="timeout"/></testcase>)");
-                break;
-            case TestOutcome::Kind::ignored:
-                break;
-            case TestOutcome::Kind::bench:
-                append_testcase_start(doc, "benchmark::", name, result.outcome.samples().sum);
-                doc.append(" />");
-                break;
-        }
-    }
-    doc.append("<system-out/><system-err/></testsuite></testsuites>\n");
-    elements.clear();
-    pending_.clear();
-    RUNNER_TRY(out_.write(doc));
+    doc.swap(testcases_);
+    if (doc.empty())
+        doc.assign(head_room, ' ');
+    const std::string head = suite_start(state);
+    const std::size_t start = head_room - head.size();
+    doc.replace(start, head.size(), head);
+    append_large(doc, "<system-out/><system-err/></testsuite></testsuites>\n");
+    RUNNER_TRY(out_.write(std::string_view(doc).substr(start)));
     return state.failed == 0;
 }
 

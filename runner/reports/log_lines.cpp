@@ -1,6 +1,6 @@
-#include "reports/log_lines.hpp"
+#include <runner/reports/log_lines.hpp>
 
-#include "console/text_forms.hpp"
+#include <runner/core/text_forms.hpp>
 
 namespace runner {
 

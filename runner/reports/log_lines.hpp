@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/test_types.hpp"
+#include <runner/core/test_types.hpp>
 
 namespace runner {
 

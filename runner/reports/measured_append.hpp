@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "execution/large_buffer.hpp"
+#include <runner/base/large_buffer.hpp>
 
 namespace runner {
 

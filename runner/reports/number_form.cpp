@@ -1,4 +1,4 @@
-#include "reports/number_form.hpp"
+#include <runner/reports/number_form.hpp>
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "execution/utf8.hpp"
+#include <runner/base/utf8.hpp>
 
 namespace runner {
 

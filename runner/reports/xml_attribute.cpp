@@ -1,8 +1,8 @@
-#include "reports/xml_attribute.hpp"
+#include <runner/reports/xml_attribute.hpp>
 
-#include "reports/byte_scan.hpp"
-#include "reports/valid_text.hpp"
-#include "reports/xml_chars.hpp"
+#include <runner/reports/byte_scan.hpp>
+#include <runner/reports/valid_text.hpp>
+#include <runner/reports/xml_chars.hpp>
 
 namespace runner {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dashboard_layout_tests.hpp"
-#include "run/shuffle.hpp"
+#include <runner/execution/shuffle.hpp>
 
 namespace dashboard_layout_tests {
 namespace {

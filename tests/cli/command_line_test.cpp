@@ -1,6 +1,6 @@
 // What parse_command_line writes and returns around the run options: help, the
 // log-file warning.
-#include "cli/command_line.hpp"
+#include <runner/cli/command_line.hpp>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/help_text.hpp"
+#include <runner/cli/help_text.hpp>
 #include "cli/panic_message.hpp"
 #include "cli/parse_fixture.hpp"
 

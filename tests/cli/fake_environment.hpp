@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/environment.hpp"
+#include <runner/base/environment.hpp>
 
 namespace runner::testing {
 

@@ -1,4 +1,4 @@
-#include "cli/help_text.hpp"
+#include <runner/cli/help_text.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/number_rule.hpp"
+#include <runner/cli/number_rule.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "execution/panic.hpp"
+#include <runner/execution/panic.hpp>
 
 namespace runner::testing {
 

@@ -1,4 +1,4 @@
-#include "cli/thread_count.hpp"
+#include <runner/cli/thread_count.hpp>
 
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -1,4 +1,4 @@
-#include "cli/time_thresholds.hpp"
+#include <runner/cli/time_thresholds.hpp>
 
 #include <gtest/gtest.h>
 

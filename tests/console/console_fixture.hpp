@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_output.hpp"
-#include "console/output_sink.hpp"
-#include "run/run_state.hpp"
-#include "run/test_types.hpp"
+#include <runner/console/console_output.hpp>
+#include <runner/base/output_sink.hpp>
+#include <runner/core/run_state.hpp>
+#include <runner/core/test_types.hpp>
 
 namespace runner::testing {
 

@@ -1,8 +1,8 @@
-#include "console/console_output.hpp"
+#include <runner/console/console_output.hpp>
 
 #include <gtest/gtest.h>
 
-#include "console/color_rule.hpp"
+#include <runner/console/color_rule.hpp>
 #include "console_fixture.hpp"
 
 namespace runner {

@@ -1,4 +1,4 @@
-#include "console/pretty_report.hpp"
+#include <runner/console/pretty_report.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/terse_report.hpp"
+#include <runner/console/terse_report.hpp>
 
 #include <gtest/gtest.h>
 

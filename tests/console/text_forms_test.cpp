@@ -1,4 +1,4 @@
-#include "console/text_forms.hpp"
+#include <runner/core/text_forms.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "console/pretty_report.hpp"
-#include "console/terse_report.hpp"
+#include <runner/console/pretty_report.hpp>
+#include <runner/console/terse_report.hpp>
 #include "console_fixture.hpp"
 
 namespace runner {

@@ -4,9 +4,9 @@
 #include <numeric>
 #include <vector>
 
-#include "execution/bench.hpp"
+#include <runner/execution/bench.hpp>
 #include "execution/case_helpers.hpp"
-#include "execution/panic.hpp"
+#include <runner/execution/panic.hpp>
 
 namespace runner {
 namespace {

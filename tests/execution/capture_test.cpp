@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "execution/capture.hpp"
+#include <runner/base/capture.hpp>
 #include "execution/case_helpers.hpp"
-#include "execution/panic.hpp"
-#include "execution/stream_routing.hpp"
+#include <runner/execution/panic.hpp>
+#include <runner/base/stream_routing.hpp>
 
 namespace runner {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "execution/failure_report.hpp"
-#include "execution/result_queue.hpp"
-#include "execution/start_case.hpp"
+#include <runner/execution/failure_report.hpp>
+#include <runner/execution/result_queue.hpp>
+#include <runner/execution/start_case.hpp>
 
 namespace runner::testing {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "execution/classify_outcome.hpp"
+#include <runner/execution/classify_outcome.hpp>
 
 namespace runner {
 namespace {

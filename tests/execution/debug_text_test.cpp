@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "execution/debug_text.hpp"
+#include <runner/base/debug_text.hpp>
 
 namespace runner {
 namespace {

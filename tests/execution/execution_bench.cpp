@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "execution/capture.hpp"
-#include "execution/debug_text.hpp"
-#include "execution/stream_routing.hpp"
+#include <runner/base/capture.hpp>
+#include <runner/base/debug_text.hpp>
+#include <runner/base/stream_routing.hpp>
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <thread>
 
-#include "execution/capture.hpp"
+#include <runner/base/capture.hpp>
 #include "execution/case_helpers.hpp"
-#include "execution/failure_report.hpp"
-#include "execution/panic.hpp"
-#include "execution/stream_routing.hpp"
-#include "execution/thread_name.hpp"
+#include <runner/execution/failure_report.hpp>
+#include <runner/execution/panic.hpp>
+#include <runner/base/stream_routing.hpp>
+#include <runner/base/thread_name.hpp>
 
 namespace runner {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "execution/io_error.hpp"
+#include <runner/base/io_error.hpp>
 
 namespace runner {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "execution/large_buffer.hpp"
+#include <runner/base/large_buffer.hpp>
 
 namespace runner {
 namespace {

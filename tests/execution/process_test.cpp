@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "execution/failure_report.hpp"
+#include <runner/execution/failure_report.hpp>
 #include "execution/subprocess.hpp"
 
 namespace runner {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "execution/result_queue.hpp"
+#include <runner/execution/result_queue.hpp>
 
 namespace runner {
 namespace {

@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "execution/case_helpers.hpp"
-#include "execution/failure_hook.hpp"
-#include "execution/panic.hpp"
-#include "execution/result_queue.hpp"
-#include "execution/start_case.hpp"
-#include "execution/stream_routing.hpp"
+#include <runner/execution/failure_hook.hpp>
+#include <runner/execution/panic.hpp>
+#include <runner/execution/result_queue.hpp>
+#include <runner/execution/start_case.hpp>
+#include <runner/base/stream_routing.hpp>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "execution/case_helpers.hpp"
-#include "execution/panic.hpp"
+#include <runner/execution/panic.hpp>
 
 namespace runner {
 namespace {

@@ -1,4 +1,4 @@
-#include "options/format_usage.hpp"
+#include <runner/options/format_usage.hpp>
 
 #include <gtest/gtest.h>
 

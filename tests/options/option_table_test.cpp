@@ -1,4 +1,4 @@
-#include "options/option_table.hpp"
+#include <runner/options/option_table.hpp>
 
 #include <gtest/gtest.h>
 

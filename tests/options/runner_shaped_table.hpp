@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "options/option_table.hpp"
+#include <runner/options/option_table.hpp>
 
 namespace runner::testing {
 

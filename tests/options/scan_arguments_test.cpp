@@ -1,4 +1,4 @@
-#include "options/scan_arguments.hpp"
+#include <runner/options/scan_arguments.hpp>
 
 #include <gtest/gtest.h>
 

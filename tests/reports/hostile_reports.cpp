@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "console/output_sink.hpp"
-#include "reports/json_report.hpp"
-#include "reports/junit_names.hpp"
-#include "reports/junit_report.hpp"
-#include "run/run_state.hpp"
+#include <runner/base/output_sink.hpp>
+#include <runner/reports/json_report.hpp>
+#include <runner/reports/junit_names.hpp>
+#include <runner/reports/junit_report.hpp>
+#include <runner/core/run_state.hpp>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "report_fixture.hpp"
-#include "reports/json_report.hpp"
+#include <runner/reports/json_report.hpp>
 
 namespace runner {
 namespace {

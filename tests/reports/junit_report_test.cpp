@@ -5,7 +5,7 @@
 #include <string>
 
 #include "report_fixture.hpp"
-#include "reports/junit_report.hpp"
+#include <runner/reports/junit_report.hpp>
 
 namespace runner {
 namespace {

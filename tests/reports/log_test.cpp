@@ -9,10 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include "console/text_forms.hpp"
+#include <runner/core/text_forms.hpp>
 #include "report_fixture.hpp"
-#include "reports/log_file.hpp"
-#include "reports/log_lines.hpp"
+#include <runner/base/log_file.hpp>
+#include <runner/core/report_fanout.hpp>
+#include <runner/reports/log_lines.hpp>
+#include <runner/reports/log_report.hpp>
 
 namespace runner {
 namespace {
@@ -118,6 +120,55 @@ TEST_F(LogFileTest, DirectoryInPlaceOfFileIsAnOsError) {
     const IoResult<LogFile> file = LogFile::create(dir_);
     ASSERT_FALSE(file);
     EXPECT_EQ(file.error().kind(), ErrorKind::IsADirectory);
+}
+
+// Reads the log whenever the shown report gets an event, to see what was recorded by then.
+class LogPeekingReport final : public ReportFormatter {
+  public:
+    explicit LogPeekingReport(std::filesystem::path log) : log_(std::move(log)) {}
+    IoStatus on_test_discovered(const TestDescriptor& desc, std::string_view) override {
+        seen.push_back(desc.name + ": " + read_all(log_));
+        return {};
+    }
+    IoStatus on_result(const TestDescriptor& desc, const TestOutcome&,
+                       std::optional<std::chrono::nanoseconds>, std::string_view,
+                       const RunState&) override {
+        seen.push_back(desc.name + ": " + read_all(log_));
+        return {};
+    }
+    std::vector<std::string> seen;
+
+  private:
+    static std::string read_all(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::filesystem::path log_;
+};
+
+// A result is in the log before the report shows it; a listed case is shown first.
+TEST_F(LogFileTest, LogReportRecordsBesideTheShownReport) {
+    const auto path = dir_ / "fanout.log";
+    IoResult<std::unique_ptr<LogReport>> log = LogReport::create(path);
+    ASSERT_TRUE(log);
+    LogPeekingReport shown(path);
+    ReportFanout fanout(shown, {log.value().get()});
+    RunState state;
+    ASSERT_TRUE(fanout.on_test_discovered(make_desc("listed"), "test"));
+    ASSERT_TRUE(fanout.on_result(make_desc("ran"), TestOutcome::ok(), std::nullopt, "", state));
+    EXPECT_EQ(shown.seen, (std::vector<std::string>{"listed: ", "ran: test listed\nok ran\n"}));
+    const IoResult<bool> finish = fanout.on_run_finish(state);
+    ASSERT_TRUE(finish);
+    EXPECT_TRUE(finish.value());
+    EXPECT_EQ(read(path), "test listed\nok ran\n");
+}
+
+TEST_F(LogFileTest, LogReportThatCannotBeCreatedIsAnOsError) {
+    const IoResult<std::unique_ptr<LogReport>> log = LogReport::create(dir_ / "missing" / "x.log");
+    ASSERT_FALSE(log);
+    EXPECT_EQ(log.error().kind(), ErrorKind::NotFound);
 }
 
 }  // namespace

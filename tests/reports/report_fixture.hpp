@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "console/console_fixture.hpp"
-#include "run/report_formatter.hpp"
-#include "run/run_state.hpp"
-#include "run/test_types.hpp"
+#include <runner/core/report_formatter.hpp>
+#include <runner/core/run_state.hpp>
+#include <runner/core/test_types.hpp>
 
 namespace runner::testing {
 

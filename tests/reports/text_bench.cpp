@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "reports/cdata_text.hpp"
-#include "reports/json_escape.hpp"
-#include "reports/xml_attribute.hpp"
+#include <runner/reports/cdata_text.hpp>
+#include <runner/reports/json_escape.hpp>
+#include <runner/reports/xml_attribute.hpp>
 
 namespace {
 

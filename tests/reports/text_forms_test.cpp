@@ -11,14 +11,14 @@
 #include <string>
 #include <utility>
 
-#include "execution/utf8.hpp"
+#include <runner/base/utf8.hpp>
 #include "report_fixture.hpp"
-#include "reports/byte_scan.hpp"
-#include "reports/cdata_text.hpp"
-#include "reports/json_escape.hpp"
-#include "reports/junit_names.hpp"
-#include "reports/number_form.hpp"
-#include "reports/xml_attribute.hpp"
+#include <runner/reports/byte_scan.hpp>
+#include <runner/reports/cdata_text.hpp>
+#include <runner/reports/json_escape.hpp>
+#include <runner/reports/junit_names.hpp>
+#include <runner/reports/number_form.hpp>
+#include <runner/reports/xml_attribute.hpp>
 
 namespace runner {
 namespace {

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "execution/bench.hpp"
-#include "execution/panic.hpp"
-#include "run/list_cases.hpp"
-#include "run/run_cases.hpp"
+#include <runner/execution/bench.hpp>
+#include <runner/execution/panic.hpp>
+#include <runner/execution/list_cases.hpp>
+#include <runner/execution/run_cases.hpp>
 #include "support/recording_formatter.hpp"
 
 namespace runner {
@@ -110,7 +110,7 @@ TEST(RunLoop, RunTestsOffReportsEveryCaseIgnoredWithoutRunning) {
     EXPECT_TRUE(r->result.value());
 }
 
-TEST(RunLoop, CountsEveryOutcomeAndAppendsTheNoteToMessages) {
+TEST(RunLoop, CountsEveryOutcomeAndKeepsFailureMessages) {
     auto ignored = passing("ignored");
     ignored.desc.ignore = true;
     auto expected = failing("expected_panic_missing");
@@ -123,11 +123,10 @@ TEST(RunLoop, CountsEveryOutcomeAndAppendsTheNoteToMessages) {
     EXPECT_EQ(r->formatter.failed, 2u);
     EXPECT_EQ(r->formatter.ignored, 1u);
     EXPECT_FALSE(r->result.value());
-    bool found_note = false;
-    for (const auto& output : r->formatter.failure_outputs)
-        found_note |= output.ends_with(
-            "note: test did not panic as expected at tests/run/run_loop_test.cpp:0:0");
-    EXPECT_TRUE(found_note);
+    EXPECT_EQ(r->formatter.failure_messages,
+              (std::vector<std::optional<std::string>>{
+                  std::nullopt,
+                  "test did not panic as expected at tests/run/run_loop_test.cpp:0:0"}));
 }
 
 // The successes section is the only reader of a passing case's output: the state
@@ -233,19 +232,8 @@ TEST(RunLoop, ThreadLimitRunsCasesOnTheCallingThread) {
     EXPECT_EQ(r->formatter.failed, 1u);
 }
 
-TEST(RunLoop, LogFileInAMissingDirectoryEndsTheRunBeforeAnyEvent) {
+TEST(Listing, CountsEverySelectedCase) {
     RunOptions options;
-    options.log_file = "/nonexistent-dir-for-tests/log.txt";
-    auto r = run(options, {passing("a")}, 2);
-    ASSERT_FALSE(r->result.ok());
-    EXPECT_EQ(r->result.error().os_code(), ENOENT);
-    EXPECT_TRUE(r->formatter.events.empty());
-}
-
-TEST(Listing, CountsAndLogsEverySelectedCase) {
-    const auto path = std::filesystem::temp_directory_path() / "runner_listing_log.txt";
-    RunOptions options;
-    options.log_file = path;
     auto ignored = passing("c");
     ignored.desc.ignore = true;
     std::vector<TestCase> cases = {passing("a"), passing("b"), std::move(ignored)};
@@ -257,10 +245,6 @@ TEST(Listing, CountsAndLogsEverySelectedCase) {
               (std::vector<std::string>{"discovery start", "discovered a test", "discovered b test",
                                         "discovered c test ignored", "discovered d benchmark",
                                         "discovery finish 3 1 1"}));
-    std::ifstream log(path);
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "test a\ntest b\ntest c\nbenchmark d\n");
-    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "run/select_cases.hpp"
+#include <runner/execution/select_cases.hpp>
 
 namespace runner {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "run/shuffle.hpp"
-#include "run/siphash.hpp"
+#include <runner/execution/shuffle.hpp>
+#include <runner/execution/siphash.hpp>
 
 namespace runner {
 namespace {

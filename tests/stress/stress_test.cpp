@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "execution/panic.hpp"
-#include "run/run_cases.hpp"
+#include <runner/execution/panic.hpp>
+#include <runner/execution/run_cases.hpp>
 #include "support/recording_formatter.hpp"
 
 namespace runner {

@@ -2,10 +2,11 @@
 // that observe runs and listings.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "run/report_formatter.hpp"
+#include <runner/core/report_formatter.hpp>
 
 namespace runner::testing {
 
@@ -17,6 +18,7 @@ class RecordingFormatter final : public ReportFormatter {
     // Copied from the state at on_run_finish.
     std::uint64_t passed = 0, failed = 0, ignored = 0, measured = 0, filtered_out = 0, total = 0;
     std::vector<std::string> failure_outputs;
+    std::vector<std::optional<std::string>> failure_messages;
     std::vector<std::string> success_outputs;
 
     IoStatus on_discovery_start() override { return record("discovery start"); }
@@ -51,10 +53,12 @@ class RecordingFormatter final : public ReportFormatter {
         measured = state.measured;
         filtered_out = state.filtered_out;
         total = state.total;
-        for (const auto& [desc, output] : state.failures)
-            failure_outputs.push_back(output);
-        for (const auto& [desc, output] : state.successes)
-            success_outputs.push_back(output);
+        for (const CaseOutput& entry : state.failures) {
+            failure_outputs.push_back(entry.output);
+            failure_messages.push_back(entry.failure_message);
+        }
+        for (const CaseOutput& entry : state.successes)
+            success_outputs.push_back(entry.output);
         if (IoStatus status = record("run finish"); !status)
             return status.error();
         return state.failed == 0;

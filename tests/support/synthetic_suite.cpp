@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "execution/bench.hpp"
-#include "execution/panic.hpp"
-#include "run/run_main.hpp"
+#include <runner/execution/bench.hpp>
+#include <runner/execution/panic.hpp>
+#include <runner/entry/run_main.hpp>
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <type_traits>
 
 #include "dashboard_state.hpp"
-#include "execution/panic.hpp"
-#include "run/test_types.hpp"
+#include <runner/execution/panic.hpp>
+#include <runner/core/test_types.hpp>
 #include "text_file.hpp"
 
 namespace dashboard_layout_tests {

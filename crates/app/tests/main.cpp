@@ -1,6 +1,6 @@
 // The process entry: hand the test table to the runner.
 #include "dashboard_layout_tests.hpp"
-#include "run/run_main.hpp"
+#include <runner/entry/run_main.hpp>
 
 int main() {
     runner::run_static_table(dashboard_layout_tests::test_table());

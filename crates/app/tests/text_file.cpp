@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "execution/panic.hpp"
-#include "execution/utf8.hpp"
+#include <runner/execution/panic.hpp>
+#include <runner/base/utf8.hpp>
 
 namespace dashboard_layout_tests {
 namespace {

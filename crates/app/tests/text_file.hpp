@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "execution/io_error.hpp"
+#include <runner/base/io_error.hpp>
 
 namespace dashboard_layout_tests {
 

@@ -1,0 +1,44 @@
+#include <runner/base/log_file.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include <runner/base/output_sink.hpp>
+
+namespace runner {
+
+IoResult<LogFile> LogFile::create(const std::filesystem::path& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return IoError::last_os_error();
+    return LogFile(fd);
+}
+
+LogFile::LogFile(LogFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+LogFile& LogFile::operator=(LogFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+LogFile::~LogFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+IoStatus LogFile::write(std::string_view bytes) {
+    return FdSink(fd_).write(bytes);
+}
+
+}  // namespace runner

@@ -1,0 +1,16 @@
+// Routes the program's printing facilities through the per-thread capture:
+// the C streams stdout and stderr and the C++ streams std::cout, std::cerr and
+// std::clog. Direct writes to file descriptors are not affected.
+#pragma once
+
+#include <runner/base/io_error.hpp>
+
+namespace runner {
+
+// Installs the routing once per process; later calls do nothing. It stays in
+// place for the life of the process. Pending buffered output is flushed first.
+// The first call must come while no other thread prints: the run makes it before
+// its first case starts.
+IoStatus install_capture_routing();
+
+}  // namespace runner

@@ -1,0 +1,70 @@
+// The settings of one run or listing.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <runner/core/test_types.hpp>
+
+namespace runner {
+
+enum class IgnoredMode : std::uint8_t { skip, include, only };
+enum class ColorChoice : std::uint8_t { auto_, always, never };
+enum class ReportFormat : std::uint8_t { pretty, terse, json, junit };
+
+// A time reaches a threshold when it is greater than or equal to it.
+struct TimeThresholds {
+    std::chrono::nanoseconds warn{};
+    std::chrono::nanoseconds critical{};
+    bool operator==(const TimeThresholds&) const = default;
+};
+
+struct TimeOptions {
+    bool error_on_excess = false;
+    TimeThresholds unit_threshold{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
+    TimeThresholds integration_threshold{std::chrono::milliseconds(500),
+                                         std::chrono::milliseconds(1000)};
+    TimeThresholds doctest_threshold{std::chrono::milliseconds(500),
+                                     std::chrono::milliseconds(1000)};
+
+    // The thresholds of a case's kind; unknown cases use fixed ones.
+    TimeThresholds thresholds_for(TestKind kind) const {
+        switch (kind) {
+            case TestKind::unit: return unit_threshold;
+            case TestKind::integration: return integration_threshold;
+            case TestKind::doctest: return doctest_threshold;
+            case TestKind::unknown: break;
+        }
+        return {std::chrono::seconds(60), std::chrono::seconds(120)};
+    }
+    bool operator==(const TimeOptions&) const = default;
+};
+
+struct RunOptions {
+    bool list_only = false;
+    std::vector<std::string> filters;
+    bool exact_match = false;
+    std::vector<std::string> skip_filters;
+    IgnoredMode ignored_mode = IgnoredMode::skip;
+    bool run_tests = true;
+    bool run_benchmarks = false;
+    bool exclude_should_panic = false;
+    bool force_in_process = false;
+    std::optional<std::filesystem::path> log_file;
+    bool no_capture = false;
+    ColorChoice color = ColorChoice::auto_;
+    ReportFormat format = ReportFormat::pretty;
+    bool shuffle = false;
+    std::optional<std::uint64_t> shuffle_seed;
+    std::optional<std::uint64_t> test_threads;  // at least 1 when present
+    std::optional<TimeOptions> time_options;
+    bool fail_fast = false;
+    bool show_output = false;
+    bool panic_abort = false;
+};
+
+}  // namespace runner

@@ -1,0 +1,50 @@
+// The counters and lists of a run or a listing, read by every report format.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <runner/core/test_types.hpp>
+
+namespace runner {
+
+// A delivered case with what it printed.
+struct CaseOutput {
+    TestDescriptor desc;
+    std::string output;
+    // The message of a case that failed with one.
+    std::optional<std::string> failure_message{};
+};
+
+struct RunState {
+    // The cases of one outcome, in arrival order.
+    using Entries = std::vector<CaseOutput>;
+
+    std::uint64_t total = 0;
+    std::uint64_t passed = 0;
+    std::uint64_t failed = 0;
+    std::uint64_t ignored = 0;
+    std::uint64_t measured = 0;
+    std::uint64_t filtered_out = 0;
+    std::optional<std::chrono::nanoseconds> exec_time;
+    Entries successes;
+    Entries failures;
+    Entries ignores;
+    Entries time_failures;
+    bool show_output = false;
+
+    // Counts a delivered result; the output moves into the matching list, except a
+    // passing case's when show_output is off: its entry keeps an empty output.
+    void count(CompletedTest&& result);
+};
+
+struct ListingCounts {
+    std::uint64_t tests = 0;
+    std::uint64_t benchmarks = 0;
+    std::uint64_t ignored = 0;
+};
+
+}  // namespace runner

@@ -1,0 +1,157 @@
+#include <runner/entry/run_main.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
+#include <runner/base/io_error.hpp>
+#include <runner/base/output_sink.hpp>
+#include <runner/base/standard_fds.hpp>
+#include <runner/cli/command_line.hpp>
+#include <runner/cli/thread_count.hpp>
+#include <runner/core/report_fanout.hpp>
+#include <runner/entry/format_registry.hpp>
+#include <runner/execution/abort_payload.hpp>
+#include <runner/execution/failure_hook.hpp>
+#include <runner/execution/failure_report.hpp>
+#include <runner/execution/list_cases.hpp>
+#include <runner/execution/panic.hpp>
+#include <runner/execution/run_cases.hpp>
+#include <runner/reports/log_report.hpp>
+
+namespace runner {
+namespace {
+
+// The process arguments, as the C runtime hands them to initialisers.
+int saved_argc = 0;
+char** saved_argv = nullptr;
+
+__attribute__((constructor)) void save_arguments(int argc, char** argv, char** /*envp*/) {
+    saved_argc = argc;
+    saved_argv = argv;
+}
+
+// Abandoned workers may still run: end without running static destructors.
+[[noreturn]] void end_process(int status) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+[[noreturn]] void fail_with(std::string_view text) {
+    std::string line(text);
+    line.push_back('\n');
+    (void)FdSink(2).write(line);  // nothing is left to report a failure to
+    end_process(101);
+}
+
+[[noreturn]] void fail_with_io_error(const IoError& error) {
+    fail_with("error: io error when listing tests: " + error.debug());
+}
+
+std::size_t longest_bench_name(const std::vector<TestCase>& cases) {
+    std::size_t width = 0;
+    for (const TestCase& test : cases)
+        if (test.body.is_bench())
+            width = std::max(width, test.desc.name.size());
+    return width;
+}
+
+// The log file, when one is asked for, as a record beside the shown report. Created
+// before anything reaches standard output, so that a log that cannot be made ends
+// the program first.
+std::unique_ptr<LogReport> open_log(const RunOptions& options) {
+    if (!options.log_file)
+        return nullptr;
+    IoResult<std::unique_ptr<LogReport>> log = LogReport::create(*options.log_file);
+    if (!log)
+        fail_with_io_error(log.error());
+    return std::move(log.value());
+}
+
+std::vector<ReportFormatter*> records_of(const std::unique_ptr<LogReport>& log) {
+    if (!log)
+        return {};
+    return {log.get()};
+}
+
+IoStatus list(const RunOptions& options, std::vector<TestCase> cases) {
+    const std::unique_ptr<LogReport> log = open_log(options);
+    FdSink out(1);
+    const std::unique_ptr<ReportFormatter> shown = make_listing_formatter({out, options});
+    ReportFanout formatter(*shown, records_of(log));
+    return list_cases_with(options, std::move(cases), formatter);
+}
+
+IoResult<bool> run(const RunOptions& options, std::vector<TestCase> cases) {
+    // Settled before anything of the run is written: an invalid thread-count setting
+    // ends the run here.
+    const std::uint64_t concurrency =
+        options.test_threads ? *options.test_threads : default_thread_count();
+    const std::unique_ptr<LogReport> log = open_log(options);
+    FdSink out(1);
+    const std::unique_ptr<ReportFormatter> shown =
+        make_run_formatter({out, options, longest_bench_name(cases), concurrency > 1});
+    ReportFanout formatter(*shown, records_of(log));
+    return run_cases_with(options, std::move(cases), formatter, concurrency);
+}
+
+}  // namespace
+
+void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
+    // A closed reader must surface as a BrokenPipe error, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    reserve_standard_fds();
+
+    CommandLineOutcome outcome = parse_command_line(args);
+    switch (outcome.kind) {
+        case CommandLineOutcome::Kind::refused:
+            fail_with("error: " + outcome.message);
+        case CommandLineOutcome::Kind::help_shown:
+            if (outcome.help_write_error)
+                fail_with_io_error(*outcome.help_write_error);
+            return;
+        case CommandLineOutcome::Kind::run_requested:
+            break;
+    }
+    const RunOptions& options = outcome.options;
+
+    if (options.list_only) {
+        if (IoStatus status = list(options, std::move(cases)); !status)
+            fail_with_io_error(status.error());
+        return;
+    }
+
+    if (!options.no_capture)
+        install_process_ending_hook();
+    IoResult<bool> result = run(options, std::move(cases));
+    restore_default_failure_reporting();
+    if (!result)
+        fail_with_io_error(result.error());
+    if (!result.value())
+        end_process(101);
+}
+
+void run_static_table(std::span<const TestCase> table) {
+    std::vector<std::string> args;
+    args.reserve(static_cast<std::size_t>(saved_argc));
+    for (int i = 0; i < saved_argc; ++i)
+        args.emplace_back(saved_argv[i]);
+    std::vector<TestCase> cases(table.begin(), table.end());
+    try {
+        run_main(args, std::move(cases));
+    } catch (const Panic&) {
+        // An abort on the main thread: its failure report is already written.
+        end_process(101);
+    } catch (...) {
+        // An exception that no panic raised: report it where it was caught.
+        const std::source_location here = std::source_location::current();
+        report_failure({here.file_name(), here.line(), here.column()},
+                       AbortPayload::from_current_exception().report_message());
+        end_process(101);
+    }
+}
+
+}  // namespace runner

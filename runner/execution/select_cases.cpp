@@ -1,0 +1,52 @@
+#include <runner/execution/select_cases.hpp>
+
+#include <algorithm>
+#include <string_view>
+
+namespace runner {
+namespace {
+
+bool matches(std::string_view name, std::string_view filter, bool exact) {
+    return exact ? name == filter : name.find(filter) != std::string_view::npos;
+}
+
+bool matches_any(std::string_view name, const std::vector<std::string>& filters, bool exact) {
+    return std::any_of(filters.begin(), filters.end(),
+                       [&](const std::string& filter) { return matches(name, filter, exact); });
+}
+
+template <typename Pred>
+void keep_if(std::vector<TestCase>& cases, Pred keep) {
+    std::erase_if(cases, [&](const TestCase& test) { return !keep(test); });
+}
+
+}  // namespace
+
+std::vector<TestCase> select_cases(const RunOptions& options, std::vector<TestCase> cases) {
+    const bool exact = options.exact_match;
+    if (!options.filters.empty())
+        keep_if(cases, [&](const TestCase& t) { return matches_any(t.desc.name, options.filters, exact); });
+    if (!options.skip_filters.empty())
+        keep_if(cases,
+                [&](const TestCase& t) { return !matches_any(t.desc.name, options.skip_filters, exact); });
+    if (options.exclude_should_panic)
+        keep_if(cases, [](const TestCase& t) {
+            return t.desc.panic_expectation.kind == PanicExpectation::Kind::not_expected;
+        });
+    switch (options.ignored_mode) {
+        case IgnoredMode::skip:
+            break;
+        case IgnoredMode::include:
+            for (TestCase& test : cases)
+                test.desc.ignore = false;
+            break;
+        case IgnoredMode::only:
+            keep_if(cases, [](const TestCase& t) { return t.desc.ignore; });
+            for (TestCase& test : cases)
+                test.desc.ignore = false;
+            break;
+    }
+    return cases;
+}
+
+}  // namespace runner
