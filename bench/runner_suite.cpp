@@ -32,6 +32,6 @@ int main() {
                              return runner::TestFnResult{};
                          })});
     }
-    runner::run_static_table(table);
+    runner::run_static_table(table, {.settings_prefix = "DASHBOARD_TEST_"});
     return 0;
 }

@@ -10,11 +10,13 @@
 #include <memory>
 #include <string_view>
 
+#include <runner/base/settings.hpp>
+
 namespace runner {
 namespace {
 
 bool read_backtrace_setting() {
-    const char* value = std::getenv("DASHBOARD_TEST_BACKTRACE");
+    const char* value = std::getenv(setting_name(setting::backtrace).c_str());
     return value != nullptr && std::string_view(value) != "0";
 }
 

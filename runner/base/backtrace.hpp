@@ -5,7 +5,7 @@
 
 namespace runner {
 
-// Whether DASHBOARD_TEST_BACKTRACE asks for stack traces: set to anything but "0".
+// Whether the backtrace setting asks for stack traces: set to anything but "0".
 // Read once per process.
 bool backtrace_enabled();
 

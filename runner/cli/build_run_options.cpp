@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include <runner/base/settings.hpp>
 #include <runner/cli/command_line_table.hpp>
 #include <runner/cli/number_rule.hpp>
 #include <runner/cli/time_thresholds.hpp>
@@ -42,7 +43,7 @@ class OptionsBuilder {
             return refusal;
         options_.filters = parsed_.free_arguments();
         options_.no_capture = occurred(OptionRow::nocapture) || occurred(OptionRow::no_capture) ||
-                              setting_enabled(env_, setting::no_capture);
+                              setting_enabled(env_, setting_name(setting::no_capture));
         if (auto refusal = test_threads())
             return refusal;
         if (auto refusal = color())
@@ -65,7 +66,7 @@ class OptionsBuilder {
         const std::optional<std::string> z = value(OptionRow::unstable);
         if (!z)
             return std::nullopt;
-        if (!env_(setting::unstable_features))
+        if (!env_(setting_name(setting::unstable_features)))
             return Refusal{"the option `Z` is only accepted on " + std::string(channel)};
         if (*z != "unstable-options")
             return Refusal{"Unrecognized option to `Z`"};
@@ -95,11 +96,11 @@ class OptionsBuilder {
             return;
         TimeOptions time;
         time.error_on_excess = ensure;
-        if (auto unit = thresholds_from_environment(setting::time_unit, env_))
+        if (auto unit = thresholds_from_environment(setting_name(setting::time_unit), env_))
             time.unit_threshold = *unit;
-        if (auto integration = thresholds_from_environment(setting::time_integration, env_))
+        if (auto integration = thresholds_from_environment(setting_name(setting::time_integration), env_))
             time.integration_threshold = *integration;
-        if (auto doctest = thresholds_from_environment(setting::time_doctest, env_))
+        if (auto doctest = thresholds_from_environment(setting_name(setting::time_doctest), env_))
             time.doctest_threshold = *doctest;
         options_.time_options = time;
     }
@@ -110,7 +111,7 @@ class OptionsBuilder {
                 return Refusal{gated_flag_refusal("shuffle")};
             options_.shuffle = true;
         } else if (unstable_) {
-            options_.shuffle = setting_enabled(env_, setting::shuffle);
+            options_.shuffle = setting_enabled(env_, setting_name(setting::shuffle));
         }
         return std::nullopt;
     }
@@ -126,10 +127,10 @@ class OptionsBuilder {
                                std::string(number_error_reason(*error)) + ")"};
             options_.shuffle_seed = std::get<std::uint64_t>(parsed);
         } else if (unstable_) {
-            if (const std::optional<std::string> setting = env_(setting::shuffle_seed)) {
+            if (const std::optional<std::string> setting = env_(setting_name(setting::shuffle_seed))) {
                 const auto parsed = parse_u64(*setting);
                 if (std::holds_alternative<NumberError>(parsed))
-                    panic(std::string(setting::shuffle_seed) + " is `" + *setting +
+                    panic(setting_name(setting::shuffle_seed) + " is `" + *setting +
                           "`, should be a number.");
                 options_.shuffle_seed = std::get<std::uint64_t>(parsed);
             }

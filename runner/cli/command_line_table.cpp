@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <runner/base/environment.hpp>
+#include <runner/base/settings.hpp>
 
 namespace runner {
 namespace {
@@ -21,8 +21,8 @@ OptionSpec valued(std::string short_name, std::string long_name, std::string hin
 }
 
 std::string time_settings_lines() {
-    return "`" + std::string(setting::time_unit) + "`, `" + std::string(setting::time_integration) +
-           "` and\n`" + std::string(setting::time_doctest) + "` environment variables.\n";
+    return "`" + setting_name(setting::time_unit) + "`, `" + setting_name(setting::time_integration) +
+           "` and\n`" + setting_name(setting::time_doctest) + "` environment variables.\n";
 }
 
 std::vector<OptionSpec> all_rows() {

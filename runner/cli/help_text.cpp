@@ -1,5 +1,6 @@
 #include <runner/cli/help_text.hpp>
 
+#include <runner/base/settings.hpp>
 #include <runner/cli/command_line_table.hpp>
 #include <runner/options/format_usage.hpp>
 
@@ -23,7 +24,7 @@ parallel.
 
 All tests have their standard output and standard error captured by default.
 This can be overridden with the --no-capture flag or by setting the
-DASHBOARD_TEST_NO_CAPTURE environment variable to a value other than "0".
+{no_capture} environment variable to a value other than "0".
 Logging is not captured by default.
 
 Test Attributes:
@@ -50,7 +51,12 @@ std::string help_text(std::string_view program_name) {
     brief.append(program_name);
     brief.append(" [OPTIONS] [FILTERS...]");
     std::string text = format_usage(brief, help_table());
-    text.append(after_options);
+    // The no-capture setting's name carries the program's prefix.
+    constexpr std::string_view placeholder = "{no_capture}";
+    const std::size_t at = after_options.find(placeholder);
+    text.append(after_options.substr(0, at));
+    text.append(setting_name(setting::no_capture));
+    text.append(after_options.substr(at + placeholder.size()));
     return text;
 }
 

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include <runner/cli/command_line.hpp>
+#include <runner/base/settings.hpp>
 #include <runner/cli/number_rule.hpp>
 #include <runner/execution/panic.hpp>
 
@@ -36,13 +37,14 @@ std::uint64_t logical_processor_count() {
 }
 
 std::uint64_t default_thread_count(const EnvironmentLookup& env) {
-    const std::optional<std::string> value = env(setting::threads);
+    const std::string name = setting_name(setting::threads);
+    const std::optional<std::string> value = env(name);
     if (!value)
         return logical_processor_count();
     const auto parsed = parse_u64(*value);
     const auto* count = std::get_if<std::uint64_t>(&parsed);
     if (count == nullptr || *count == 0)
-        panic(std::string(setting::threads) + " is `" + *value +
+        panic(name + " is `" + *value +
               "`, should be a positive integer.");
     return *count;
 }

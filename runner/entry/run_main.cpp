@@ -134,7 +134,8 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
         end_process(101);
 }
 
-void run_static_table(std::span<const TestCase> table) {
+void run_static_table(std::span<const TestCase> table, const RunnerConfig& config) {
+    set_settings_prefix(config.settings_prefix);
     std::vector<std::string> args;
     args.reserve(static_cast<std::size_t>(saved_argc));
     for (int i = 0; i < saved_argc; ++i)

@@ -6,6 +6,7 @@
 
 #include <runner/base/backtrace.hpp>
 #include <runner/base/capture.hpp>
+#include <runner/base/settings.hpp>
 #include <runner/base/thread_name.hpp>
 
 namespace runner {
@@ -27,12 +28,17 @@ std::string format_failure_report(std::string_view thread_name, long thread_id,
     return report;
 }
 
+std::string backtrace_note() {
+    return "note: run with `" + setting_name(setting::backtrace) +
+           "=1` environment variable to display a backtrace\n";
+}
+
 void report_failure(const SourceSite& where, std::string_view message) {
     std::string report = format_failure_report(current_thread_name(), gettid(), where, message);
     if (backtrace_enabled())
         report.append(capture_backtrace());
     else if (!note_written.exchange(true, std::memory_order_relaxed))
-        report.append(backtrace_note);
+        report.append(backtrace_note());
     // One write keeps the report whole among other threads' output. Its failure has
     // nowhere to be reported: the abort itself still travels on to the runner.
     (void)write_std_stream(StdStream::err, report);

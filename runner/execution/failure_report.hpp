@@ -19,13 +19,13 @@ struct SourceSite {
 std::string format_failure_report(std::string_view thread_name, long thread_id,
                                   const SourceSite& where, std::string_view message);
 
-inline constexpr std::string_view backtrace_note =
-    "note: run with `DASHBOARD_TEST_BACKTRACE=1` environment variable to display a backtrace\n";
+// "note: run with `{prefix}BACKTRACE=1` environment variable to display a backtrace\n".
+std::string backtrace_note();
 
 // Writes the report for the calling thread: into its capture buffer when its output
 // is captured, otherwise to standard error. A stack trace follows when
-// DASHBOARD_TEST_BACKTRACE is set to anything but "0"; otherwise the first report of
-// the process ends with backtrace_note.
+// the backtrace setting is anything but "0"; otherwise the first report of the
+// process ends with backtrace_note().
 void report_failure(const SourceSite& where, std::string_view message);
 
 }  // namespace runner

@@ -13,6 +13,7 @@
 
 #include <runner/execution/catch_abort.hpp>
 #include <runner/base/io_error.hpp>
+#include <runner/base/settings.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/execution/run_in_process.hpp>
 #include <runner/base/stream_routing.hpp>
@@ -29,7 +30,7 @@ namespace {
 constexpr std::size_t default_stack_size = std::size_t{2} << 20;
 
 std::size_t read_stack_setting() {
-    const char* value = std::getenv("DASHBOARD_TEST_MIN_STACK");
+    const char* value = std::getenv(setting_name(setting::min_stack).c_str());
     if (value == nullptr)
         return default_stack_size;
     const std::string_view text(value);

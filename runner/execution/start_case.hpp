@@ -41,7 +41,7 @@ class WorkerHandle {
 
 // Starts a case: an ignored result at once, a benchmark synchronously, otherwise a
 // worker thread named after the case, with a 2 MiB stack or the size that
-// DASHBOARD_TEST_MIN_STACK gives. When the system's thread limit is reached the case
+// minimum-stack setting gives. When the system's thread limit is reached the case
 // runs synchronously instead; any other failure to create the thread aborts with
 // "failed to spawn thread to run test: {}". No handle when the case ran without a
 // worker.

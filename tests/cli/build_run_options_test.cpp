@@ -21,13 +21,13 @@ using testing::parse;
 using Args = std::vector<std::string>;
 using Kind = CommandLineOutcome::Kind;
 
-const std::string unstable = "DASHBOARD_TEST_UNSTABLE_FEATURES";
-const std::string time_unit = "DASHBOARD_TEST_TIME_UNIT";
-const std::string time_integration = "DASHBOARD_TEST_TIME_INTEGRATION";
-const std::string time_doctest = "DASHBOARD_TEST_TIME_DOCTEST";
-const std::string shuffle = "DASHBOARD_TEST_SHUFFLE";
-const std::string shuffle_seed = "DASHBOARD_TEST_SHUFFLE_SEED";
-const std::string no_capture = "DASHBOARD_TEST_NO_CAPTURE";
+const std::string unstable = "RUNNER_TEST_UNSTABLE_FEATURES";
+const std::string time_unit = "RUNNER_TEST_TIME_UNIT";
+const std::string time_integration = "RUNNER_TEST_TIME_INTEGRATION";
+const std::string time_doctest = "RUNNER_TEST_TIME_DOCTEST";
+const std::string shuffle = "RUNNER_TEST_SHUFFLE";
+const std::string shuffle_seed = "RUNNER_TEST_SHUFFLE_SEED";
+const std::string no_capture = "RUNNER_TEST_NO_CAPTURE";
 
 // Arguments with unstable options enabled.
 Args with_z(Args args = {}) {
@@ -331,12 +331,12 @@ TEST(BuildRunOptions, RefusesTheFirstProblemFound) {
 }
 
 TEST(BuildRunOptions, InvalidSettingsAbort) {
-    const std::string duration_number = "Duration value in variable DASHBOARD_TEST_TIME_";
+    const std::string duration_number = "Duration value in variable RUNNER_TEST_TIME_";
     const MessageCase cases[] = {
         {with_z({"--report-time"}), with_unstable({{time_unit, "2000,500"}}),
          "Test execution warn time should be less or equal to the critical time"},
         {with_z({"--ensure-time"}), with_unstable({{time_unit, "500;2000"}}),
-         "Duration variable DASHBOARD_TEST_TIME_UNIT expected to have 2 numbers separated by "
+         "Duration variable RUNNER_TEST_TIME_UNIT expected to have 2 numbers separated by "
          "comma, but got 500;2000"},
         {with_z({"--report-time"}), with_unstable({{time_unit, "500, 2000"}}),
          duration_number + "UNIT is expected to be a number, but got  2000"},
@@ -348,14 +348,14 @@ TEST(BuildRunOptions, InvalidSettingsAbort) {
          duration_number + "DOCTEST is expected to be a number, but got b"},
         // Fatal settings are met before later refusals.
         {with_z({"--report-time", "--color=bad"}), with_unstable({{time_unit, "x"}}),
-         "Duration variable DASHBOARD_TEST_TIME_UNIT expected to have 2 numbers separated by "
+         "Duration variable RUNNER_TEST_TIME_UNIT expected to have 2 numbers separated by "
          "comma, but got x"},
         {with_z({"--test-threads=0"}), with_unstable({{shuffle_seed, "-1"}}),
-         "DASHBOARD_TEST_SHUFFLE_SEED is `-1`, should be a number."},
+         "RUNNER_TEST_SHUFFLE_SEED is `-1`, should be a number."},
         {with_z(), with_unstable({{shuffle_seed, ""}}),
-         "DASHBOARD_TEST_SHUFFLE_SEED is ``, should be a number."},
+         "RUNNER_TEST_SHUFFLE_SEED is ``, should be a number."},
         {with_z(), with_unstable({{shuffle_seed, "18446744073709551616"}}),
-         "DASHBOARD_TEST_SHUFFLE_SEED is `18446744073709551616`, should be a number."},
+         "RUNNER_TEST_SHUFFLE_SEED is `18446744073709551616`, should be a number."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(trace_of(c.args, c.env));

@@ -38,7 +38,7 @@ TEST(ParseCommandLine, HelpIsWrittenToStandardOutputInsteadOfRunning) {
         SCOPED_TRACE(args.back());
         // An invalid setting does not matter: nothing is read for help.
         const auto parsed =
-            parse(args, {{"DASHBOARD_TEST_THREADS", "0"}, {"DASHBOARD_TEST_TIME_UNIT", "x"}});
+            parse(args, {{"RUNNER_TEST_THREADS", "0"}, {"RUNNER_TEST_TIME_UNIT", "x"}});
         EXPECT_EQ(parsed.outcome.kind, Kind::help_shown);
         EXPECT_EQ(parsed.out, help_text("prog"));
         EXPECT_EQ(parsed.err, "");

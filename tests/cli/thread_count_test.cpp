@@ -17,7 +17,7 @@ using testing::panic_message;
 TEST(DefaultThreadCount, SettingGivesTheCount) {
     for (const auto& [value, count] :
          {std::pair<std::string, std::uint64_t>{"1", 1}, {"+3", 3}, {"0064", 64}}) {
-        FakeEnvironment env(FakeEnvironment::Values{{"DASHBOARD_TEST_THREADS", value}});
+        FakeEnvironment env(FakeEnvironment::Values{{"RUNNER_TEST_THREADS", value}});
         EXPECT_EQ(default_thread_count(env.lookup()), count) << value;
     }
 }
@@ -27,7 +27,7 @@ TEST(DefaultThreadCount, WithoutTheSettingTheProcessorsOfThisProcessCount) {
     const std::uint64_t count = default_thread_count(env.lookup());
     EXPECT_EQ(count, logical_processor_count());
     EXPECT_GE(count, 1u);
-    EXPECT_EQ(env.reads(), std::vector<std::string>{"DASHBOARD_TEST_THREADS"});
+    EXPECT_EQ(env.reads(), std::vector<std::string>{"RUNNER_TEST_THREADS"});
 }
 
 TEST(LogicalProcessorCount, FollowsTheAffinityOfThisProcess) {
@@ -46,9 +46,9 @@ TEST(LogicalProcessorCount, FollowsTheAffinityOfThisProcess) {
 }
 
 TEST(DefaultThreadCount, InvalidSettingAborts) {
-    FakeEnvironment env(FakeEnvironment::Values{{"DASHBOARD_TEST_THREADS", "0"}});
+    FakeEnvironment env(FakeEnvironment::Values{{"RUNNER_TEST_THREADS", "0"}});
     EXPECT_EQ(panic_message([&] { (void)default_thread_count(env.lookup()); }),
-              "DASHBOARD_TEST_THREADS is `0`, should be a positive integer.");
+              "RUNNER_TEST_THREADS is `0`, should be a positive integer.");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 using testing::FakeEnvironment;
 using testing::panic_message;
 
-constexpr std::string_view name = "DASHBOARD_TEST_TIME_UNIT";
+constexpr std::string_view name = "RUNNER_TEST_TIME_UNIT";
 
 TEST(ThresholdsFromEnvironment, AbsentSettingGivesNothing) {
     FakeEnvironment env;
@@ -50,22 +50,22 @@ TEST(ThresholdsFromEnvironment, InvalidValueAbortsWithItsMessage) {
         std::string message;
     } cases[] = {
         {"500;2000",
-         "Duration variable DASHBOARD_TEST_TIME_UNIT expected to have 2 numbers separated by "
+         "Duration variable RUNNER_TEST_TIME_UNIT expected to have 2 numbers separated by "
          "comma, but got 500;2000"},
         {"",
-         "Duration variable DASHBOARD_TEST_TIME_UNIT expected to have 2 numbers separated by "
+         "Duration variable RUNNER_TEST_TIME_UNIT expected to have 2 numbers separated by "
          "comma, but got "},
         {"500, 2000",
-         "Duration value in variable DASHBOARD_TEST_TIME_UNIT is expected to be a number, but got "
+         "Duration value in variable RUNNER_TEST_TIME_UNIT is expected to be a number, but got "
          " 2000"},
         {"1,2,3",
-         "Duration value in variable DASHBOARD_TEST_TIME_UNIT is expected to be a number, but got "
+         "Duration value in variable RUNNER_TEST_TIME_UNIT is expected to be a number, but got "
          "2,3"},
         {",5",
-         "Duration value in variable DASHBOARD_TEST_TIME_UNIT is expected to be a number, but "
+         "Duration value in variable RUNNER_TEST_TIME_UNIT is expected to be a number, but "
          "got "},
         {"x,y",
-         "Duration value in variable DASHBOARD_TEST_TIME_UNIT is expected to be a number, but got "
+         "Duration value in variable RUNNER_TEST_TIME_UNIT is expected to be a number, but got "
          "x"},
         {"2000,500", "Test execution warn time should be less or equal to the critical time"},
         // Compared before saturation: both would saturate to the same duration.

@@ -35,8 +35,8 @@ inline CompletedTest run_case(TestCase test, const RunOptions& options = {},
 
 // The captured output with the one-per-process stack-trace note removed, if present.
 inline std::string without_note(std::string output) {
-    if (const auto at = output.find(backtrace_note); at != std::string::npos)
-        output.erase(at, backtrace_note.size());
+    if (const auto at = output.find(backtrace_note()); at != std::string::npos)
+        output.erase(at, backtrace_note().size());
     return output;
 }
 

@@ -15,7 +15,7 @@ using testing::ProcessResult;
 
 ProcessResult scenario(const std::string& name, std::vector<std::string> settings = {}) {
     // Unset unless a test sets them: the developer's own settings must not leak in.
-    for (const char* setting : {"DASHBOARD_TEST_BACKTRACE", "DASHBOARD_TEST_MIN_STACK"}) {
+    for (const char* setting : {"RUNNER_TEST_BACKTRACE", "RUNNER_TEST_MIN_STACK"}) {
         if (std::none_of(settings.begin(), settings.end(),
                          [&](const std::string& s) { return s.starts_with(setting); }))
             settings.emplace_back(setting);
@@ -28,7 +28,7 @@ ProcessResult scenario(const std::string& name, std::vector<std::string> setting
     return run;
 }
 
-const std::string note(backtrace_note);
+const std::string note = backtrace_note();
 
 TEST(Process, TheStackTraceNoteComesWithTheFirstReportOnly) {
     const ProcessResult run = scenario("two_failures");
@@ -48,7 +48,7 @@ TEST(Process, TheStackTraceNoteComesWithTheFirstReportOnly) {
 }
 
 TEST(Process, StackTracesReplaceTheNoteWhenAskedFor) {
-    const ProcessResult traced = scenario("two_failures", {"DASHBOARD_TEST_BACKTRACE=1"});
+    const ProcessResult traced = scenario("two_failures", {"RUNNER_TEST_BACKTRACE=1"});
     ASSERT_TRUE(traced.exited_with(0)) << traced.err;
     EXPECT_EQ(traced.out.find("note: run with"), std::string::npos) << traced.out;
     EXPECT_NE(traced.out.find("failed on purpose\nstack backtrace:\n"), std::string::npos)
@@ -57,7 +57,7 @@ TEST(Process, StackTracesReplaceTheNoteWhenAskedFor) {
         << traced.err;
 
     // "0" turns them off again.
-    const ProcessResult plain = scenario("two_failures", {"DASHBOARD_TEST_BACKTRACE=0"});
+    const ProcessResult plain = scenario("two_failures", {"RUNNER_TEST_BACKTRACE=0"});
     EXPECT_EQ(plain.out.find("stack backtrace"), std::string::npos);
     EXPECT_NE(plain.out.find(note), std::string::npos);
 }
@@ -68,11 +68,11 @@ TEST(Process, WorkerStackSizeFollowsTheSetting) {
         std::size_t expected;
     };
     const Row rows[] = {
-        {"DASHBOARD_TEST_MIN_STACK", 2u << 20},
-        {"DASHBOARD_TEST_MIN_STACK=8388608", 8u << 20},
-        {"DASHBOARD_TEST_MIN_STACK=3000001", 3002368},  // rounded up to whole pages
-        {"DASHBOARD_TEST_MIN_STACK=not a number", 2u << 20},
-        {"DASHBOARD_TEST_MIN_STACK=-5", 2u << 20},
+        {"RUNNER_TEST_MIN_STACK", 2u << 20},
+        {"RUNNER_TEST_MIN_STACK=8388608", 8u << 20},
+        {"RUNNER_TEST_MIN_STACK=3000001", 3002368},  // rounded up to whole pages
+        {"RUNNER_TEST_MIN_STACK=not a number", 2u << 20},
+        {"RUNNER_TEST_MIN_STACK=-5", 2u << 20},
     };
     for (const Row& row : rows) {
         const ProcessResult run = scenario("worker_stack", {row.setting});
