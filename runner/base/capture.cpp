@@ -1,7 +1,5 @@
 #include <runner/base/capture.hpp>
 
-#include <unistd.h>
-
 #include <utility>
 
 #include <runner/base/fd_write.hpp>
@@ -19,7 +17,7 @@ IoStatus write_std_stream(StdStream stream, std::string_view bytes) {
     if (CaptureBuffer* buffer = thread_capture; buffer != nullptr && buffer->append(bytes))
         return {};
     std::lock_guard lock(std_streams_lock());
-    return write_all(stream == StdStream::out ? STDOUT_FILENO : STDERR_FILENO, bytes);
+    return write_all(stream == StdStream::out ? 1 : 2, bytes);
 }
 
 CaptureBuffer* current_capture() {

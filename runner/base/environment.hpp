@@ -15,6 +15,11 @@ using EnvironmentLookup = std::function<std::optional<std::string>(std::string_v
 // The process environment.
 std::optional<std::string> process_environment(std::string_view name);
 
+// A variable's bytes as the environment holds them, valid UTF-8 or not; absent when
+// unset. Only the main thread reads the environment, and nothing in the process
+// changes it.
+std::optional<std::string> raw_environment(std::string_view name);
+
 // A switch setting: on when present with any value other than exactly "0".
 bool setting_enabled(const EnvironmentLookup& env, std::string_view name);
 

@@ -1,10 +1,9 @@
 #include <runner/base/io_error.hpp>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 
 #include <runner/base/debug_text.hpp>
+#include <runner/base/os_error.hpp>
 
 namespace runner {
 namespace {
@@ -63,115 +62,22 @@ const KindText& kind_text(ErrorKind kind) {
     return kind_texts[static_cast<std::size_t>(kind)];
 }
 
-// strerror_r comes in two flavours; both end up as a pointer to the text.
-[[maybe_unused]] const char* strerror_text(int rc, const char* buffer) {
-    return rc == 0 ? buffer : "Unknown error";
-}
-[[maybe_unused]] const char* strerror_text(const char* text, const char*) {
-    return text;
-}
-
-std::string os_message(int code) {
-    char buffer[256];
-    return strerror_text(strerror_r(code, buffer, sizeof buffer), buffer);
-}
-
 }  // namespace
 
 std::string_view error_kind_name(ErrorKind kind) {
     return kind_text(kind).name;
 }
 
-ErrorKind error_kind_from_errno(int code) {
-    switch (code) {
-        case E2BIG:
-            return ErrorKind::ArgumentListTooLong;
-        case EADDRINUSE:
-            return ErrorKind::AddrInUse;
-        case EADDRNOTAVAIL:
-            return ErrorKind::AddrNotAvailable;
-        case EBUSY:
-            return ErrorKind::ResourceBusy;
-        case ECONNABORTED:
-            return ErrorKind::ConnectionAborted;
-        case ECONNREFUSED:
-            return ErrorKind::ConnectionRefused;
-        case ECONNRESET:
-            return ErrorKind::ConnectionReset;
-        case EDEADLK:
-            return ErrorKind::Deadlock;
-        case EDQUOT:
-            return ErrorKind::QuotaExceeded;
-        case EEXIST:
-            return ErrorKind::AlreadyExists;
-        case EFBIG:
-            return ErrorKind::FileTooLarge;
-        case EHOSTUNREACH:
-            return ErrorKind::HostUnreachable;
-        case EINTR:
-            return ErrorKind::Interrupted;
-        case EINVAL:
-            return ErrorKind::InvalidInput;
-        case EISDIR:
-            return ErrorKind::IsADirectory;
-        case ELOOP:
-            return ErrorKind::FilesystemLoop;
-        case ENOENT:
-            return ErrorKind::NotFound;
-        case ENOMEM:
-            return ErrorKind::OutOfMemory;
-        case ENOSPC:
-            return ErrorKind::StorageFull;
-        case ENOSYS:
-            return ErrorKind::Unsupported;
-        case EMLINK:
-            return ErrorKind::TooManyLinks;
-        case ENAMETOOLONG:
-            return ErrorKind::InvalidFilename;
-        case ENETDOWN:
-            return ErrorKind::NetworkDown;
-        case ENETUNREACH:
-            return ErrorKind::NetworkUnreachable;
-        case ENOTCONN:
-            return ErrorKind::NotConnected;
-        case ENOTDIR:
-            return ErrorKind::NotADirectory;
-        case ENOTEMPTY:
-            return ErrorKind::DirectoryNotEmpty;
-        case EPIPE:
-            return ErrorKind::BrokenPipe;
-        case EROFS:
-            return ErrorKind::ReadOnlyFilesystem;
-        case ESPIPE:
-            return ErrorKind::NotSeekable;
-        case ESTALE:
-            return ErrorKind::StaleNetworkFileHandle;
-        case ETIMEDOUT:
-            return ErrorKind::TimedOut;
-        case ETXTBSY:
-            return ErrorKind::ExecutableFileBusy;
-        case EXDEV:
-            return ErrorKind::CrossesDevices;
-        case EACCES:
-        case EPERM:
-            return ErrorKind::PermissionDenied;
-        case EAGAIN:
-            return ErrorKind::WouldBlock;
-        default:
-            return ErrorKind::Uncategorized;
-    }
-}
-
 IoError IoError::from_os(int code) {
     IoError error;
     error.repr_ = Repr::os;
     error.code_ = code;
-    error.kind_ = error_kind_from_errno(code);
+    error.kind_ = error_kind_from_os(code);
     return error;
 }
 
 IoError IoError::last_os_error() {
-    return from_os(errno);
+    return from_os(last_os_error_code());
 }
 
 IoError IoError::from_kind(ErrorKind kind) {
@@ -214,7 +120,7 @@ std::string IoError::debug() const {
         case Repr::os:
             out.append("Os { code: ").append(std::to_string(code_));
             out.append(", kind: ").append(kind);
-            out.append(", message: ").append(debug_text(os_message(code_))).append(" }");
+            out.append(", message: ").append(debug_text(os_error_message(code_))).append(" }");
             break;
         case Repr::simple:
             out.append("Kind(").append(kind).append(")");
@@ -234,7 +140,7 @@ std::string IoError::debug() const {
 std::string IoError::display() const {
     switch (repr_) {
         case Repr::os:
-            return os_message(code_) + " (os error " + std::to_string(code_) + ")";
+            return os_error_message(code_) + " (os error " + std::to_string(code_) + ")";
         case Repr::simple:
             return std::string(kind_text(kind_).description);
         case Repr::simple_message:

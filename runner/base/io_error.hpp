@@ -57,13 +57,12 @@ enum class ErrorKind : std::uint8_t {
 };
 
 std::string_view error_kind_name(ErrorKind kind);
-ErrorKind error_kind_from_errno(int code);
 
 class IoError {
 public:
     // An operating-system error: "Os { code: 2, kind: NotFound, message: \"...\" }".
     static IoError from_os(int code);
-    // The current errno.
+    // The calling thread's last operating-system error.
     static IoError last_os_error();
     // A bare category: "Kind(NotFound)".
     static IoError from_kind(ErrorKind kind);

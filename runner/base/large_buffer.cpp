@@ -1,9 +1,9 @@
 #include <runner/base/large_buffer.hpp>
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
+
+#include <runner/base/memory_advice.hpp>
 
 namespace runner {
 namespace {
@@ -11,14 +11,12 @@ namespace {
 constexpr std::uintptr_t huge_page_size = std::uintptr_t{2} << 20;
 
 // Advises the whole huge pages within the buffer's capacity.
-void advise_huge_pages(std::string& buffer) {
+void advise_buffer(std::string& buffer) {
     const auto start = reinterpret_cast<std::uintptr_t>(buffer.data());
     const std::uintptr_t first = (start + huge_page_size - 1) & ~(huge_page_size - 1);
     const std::uintptr_t end = (start + buffer.capacity()) & ~(huge_page_size - 1);
-    if (end > first) {
-        // Only advice: when it is declined nothing changes but the speed.
-        static_cast<void>(madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE));
-    }
+    if (end > first)
+        advise_huge_pages(reinterpret_cast<void*>(first), end - first);
 }
 
 }  // namespace
@@ -32,7 +30,7 @@ void reserve_large(std::string& buffer, std::size_t capacity) {
     }
     std::string grown;
     grown.reserve(capacity);
-    advise_huge_pages(grown);
+    advise_buffer(grown);
     grown.append(buffer);
     buffer.swap(grown);
 }

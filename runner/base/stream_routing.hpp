@@ -13,4 +13,9 @@ namespace runner {
 // its first case starts.
 IoStatus install_capture_routing();
 
+// Takes the locks of the C streams stdout and stderr for the calling thread and
+// never gives them back: a thread that ends the process keeps every other thread
+// from printing after it, and a call that writes twice (puts) finishes whole first.
+void hold_c_streams();
+
 }  // namespace runner

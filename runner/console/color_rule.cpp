@@ -1,9 +1,7 @@
 #include <runner/console/color_rule.hpp>
 
-#include <unistd.h>
-
-#include <cstdlib>
-
+#include <runner/base/environment.hpp>
+#include <runner/base/terminal.hpp>
 #include <runner/console/console_output.hpp>
 
 namespace runner {
@@ -23,9 +21,9 @@ bool color_rule(ColorChoice choice, bool no_capture, bool is_terminal, std::stri
 }
 
 bool use_color_for_run(ColorChoice choice, bool no_capture, int fd) {
-    const char* term = std::getenv("TERM");
-    const bool is_terminal = choice == ColorChoice::auto_ && ::isatty(fd) == 1;
-    return color_rule(choice, no_capture, is_terminal, term != nullptr ? term : "");
+    const std::optional<std::string> term = raw_environment("TERM");
+    const bool terminal = choice == ColorChoice::auto_ && is_terminal(fd);
+    return color_rule(choice, no_capture, terminal, term.value_or(""));
 }
 
 }  // namespace runner

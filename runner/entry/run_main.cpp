@@ -1,14 +1,12 @@
 #include <runner/entry/run_main.hpp>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
 #include <memory>
 #include <string_view>
 
 #include <runner/base/io_error.hpp>
 #include <runner/base/output_sink.hpp>
+#include <runner/base/process.hpp>
 #include <runner/base/standard_fds.hpp>
 #include <runner/cli/command_line.hpp>
 #include <runner/cli/thread_count.hpp>
@@ -24,21 +22,6 @@
 
 namespace runner {
 namespace {
-
-// The process arguments, as the C runtime hands them to initialisers.
-int saved_argc = 0;
-char** saved_argv = nullptr;
-
-__attribute__((constructor)) void save_arguments(int argc, char** argv, char** /*envp*/) {
-    saved_argc = argc;
-    saved_argv = argv;
-}
-
-// Abandoned workers may still run: end without running static destructors.
-[[noreturn]] void end_process(int status) {
-    std::fflush(nullptr);
-    std::_Exit(status);
-}
 
 [[noreturn]] void fail_with(std::string_view text) {
     std::string line(text);
@@ -102,7 +85,7 @@ IoResult<bool> run(const RunOptions& options, std::vector<TestCase> cases) {
 
 void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
     // A closed reader must surface as a BrokenPipe error, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    ignore_broken_pipe_signal();
     reserve_standard_fds();
 
     CommandLineOutcome outcome = parse_command_line(args);
@@ -136,10 +119,7 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
 
 void run_static_table(std::span<const TestCase> table, const RunnerConfig& config) {
     set_settings_prefix(config.settings_prefix);
-    std::vector<std::string> args;
-    args.reserve(static_cast<std::size_t>(saved_argc));
-    for (int i = 0; i < saved_argc; ++i)
-        args.emplace_back(saved_argv[i]);
+    const std::vector<std::string> args = process_arguments();
     std::vector<TestCase> cases(table.begin(), table.end());
     try {
         run_main(args, std::move(cases));

@@ -1,7 +1,5 @@
 #include <runner/execution/failure_hook.hpp>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include <runner/base/capture.hpp>
 #include <runner/base/fd_write.hpp>
+#include <runner/base/stream_routing.hpp>
 
 namespace runner {
 namespace {
@@ -22,12 +21,11 @@ std::mutex install_mutex;
 [[noreturn]] void end_process() {
     // Held until the process ends; the writes below re-enter them on this thread.
     // The C streams' own locks first: a call that writes twice (puts) finishes whole.
-    flockfile(stdout);
-    flockfile(stderr);
+    hold_c_streams();
     std_streams_lock().lock();
     if (CaptureBuffer* const buffer = exchange_capture(nullptr)) {
         if (const auto bytes = buffer->try_take())
-            (void)write_all(STDOUT_FILENO, *bytes);  // the process is ending either way
+            (void)write_all(1, *bytes);  // the process is ending either way
     }
     if (const std::terminate_handler next = next_handler.load(); next != nullptr)
         next();

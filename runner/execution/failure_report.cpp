@@ -1,13 +1,12 @@
 #include <runner/execution/failure_report.hpp>
 
-#include <unistd.h>
-
 #include <atomic>
 
 #include <runner/base/backtrace.hpp>
 #include <runner/base/capture.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/base/thread_name.hpp>
+#include <runner/base/threads.hpp>
 
 namespace runner {
 namespace {
@@ -34,7 +33,7 @@ std::string backtrace_note() {
 }
 
 void report_failure(const SourceSite& where, std::string_view message) {
-    std::string report = format_failure_report(current_thread_name(), gettid(), where, message);
+    std::string report = format_failure_report(current_thread_name(), current_thread_id(), where, message);
     if (backtrace_enabled())
         report.append(capture_backtrace());
     else if (!note_written.exchange(true, std::memory_order_relaxed))

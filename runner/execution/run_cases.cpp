@@ -1,7 +1,5 @@
 #include <runner/execution/run_cases.hpp>
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -10,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include <runner/base/threads.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/execution/result_queue.hpp>
@@ -175,7 +174,7 @@ class RunLoop {
                 // their threads release what they hold when they end.
                 for (auto& [id, abandoned] : running)
                     if (abandoned.worker)
-                        pthread_detach(abandoned.worker->thread());
+                        detach_thread(abandoned.worker->thread());
                 stopped = true;
                 break;
             }

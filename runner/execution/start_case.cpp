@@ -1,19 +1,16 @@
 #include <runner/execution/start_case.hpp>
 
-#include <limits.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 #include <runner/execution/catch_abort.hpp>
 #include <runner/base/io_error.hpp>
+#include <runner/base/environment.hpp>
 #include <runner/base/settings.hpp>
+#include <runner/base/threads.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/execution/run_in_process.hpp>
 #include <runner/base/stream_routing.hpp>
@@ -30,24 +27,15 @@ namespace {
 constexpr std::size_t default_stack_size = std::size_t{2} << 20;
 
 std::size_t read_stack_setting() {
-    const char* value = std::getenv(setting_name(setting::min_stack).c_str());
-    if (value == nullptr)
+    const std::optional<std::string> value = raw_environment(setting_name(setting::min_stack));
+    if (!value)
         return default_stack_size;
-    const std::string_view text(value);
+    const std::string_view text = *value;
     std::size_t size = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
     if (error != std::errc() || end != text.data() + text.size())
         return default_stack_size;
     return size;
-}
-
-// At least the system's minimum, in whole pages.
-std::size_t usable_stack_size(std::size_t size) {
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    size = std::max<std::size_t>(size, PTHREAD_STACK_MIN);
-    if (size > SIZE_MAX - page)
-        return size - size % page;
-    return (size + page - 1) / page * page;
 }
 
 struct WorkerJob {
@@ -110,19 +98,13 @@ std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool for
     auto job = std::make_unique<WorkerJob>(WorkerJob{std::move(test), id, options.no_capture,
                                                      options.time_options, results, state,
                                                      seams.after_send});
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    // A size the system refuses leaves its default, as the case can still run.
-    (void)pthread_attr_setstacksize(&attr, worker_stack_size());
     pthread_t thread{};
-    const SpawnFn spawn = seams.spawn != nullptr ? seams.spawn : &pthread_create;
-    const int rc = spawn(&thread, &attr, &worker_main, job.get());
-    pthread_attr_destroy(&attr);
+    const int rc = start_thread(thread, worker_stack_size(), &worker_main, job.get(), seams.spawn);
     if (rc == 0) {
         static_cast<void>(job.release());  // the worker owns it now
         return WorkerHandle(thread, std::move(state));
     }
-    if (rc == EAGAIN) {
+    if (is_thread_limit(rc)) {
         // The thread limit is reached: run the case here and now instead.
         run_in_process(job->test.desc, job->test.body.test(), id, job->no_capture,
                        job->time_options, *results);
@@ -134,8 +116,7 @@ std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool for
 void join_case(std::optional<WorkerHandle> worker, CompletedTest& result) {
     if (!worker)
         return;
-    // Joining a thread this runner created and never joined cannot fail.
-    (void)pthread_join(worker->thread(), nullptr);
+    join_thread(worker->thread());
     if (worker->state()->aborted_after_send.load(std::memory_order_relaxed) &&
         result.outcome.kind() == TestOutcome::Kind::ok)
         result.outcome = TestOutcome::failed_with_message("panicked after reporting success");

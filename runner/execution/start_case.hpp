@@ -1,21 +1,17 @@
 // Starting a case on a worker thread of its own and joining it.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include <runner/base/threads.hpp>
 #include <runner/execution/result_queue.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {
 
-// Creates a thread; pthread_create's contract. Replaceable so tests can make
-// thread creation report a limit.
-using SpawnFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
 struct ExecutionSeams {
     SpawnFn spawn = nullptr;  // nullptr: the system's thread creation

@@ -1,3 +1,4 @@
+#include <runner/base/processors.hpp>
 #include <runner/cli/thread_count.hpp>
 
 #include <gtest/gtest.h>

@@ -10,14 +10,15 @@
 #include <memory>
 #include <string_view>
 
+#include <runner/base/environment.hpp>
 #include <runner/base/settings.hpp>
 
 namespace runner {
 namespace {
 
 bool read_backtrace_setting() {
-    const char* value = std::getenv(setting_name(setting::backtrace).c_str());
-    return value != nullptr && std::string_view(value) != "0";
+    const std::optional<std::string> value = raw_environment(setting_name(setting::backtrace));
+    return value && *value != "0";
 }
 
 std::string demangle(const char* symbol) {

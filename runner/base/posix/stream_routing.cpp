@@ -91,4 +91,9 @@ IoStatus install_capture_routing() {
     return *result;
 }
 
+void hold_c_streams() {
+    flockfile(stdout);
+    flockfile(stderr);
+}
+
 }  // namespace runner

@@ -1,0 +1,22 @@
+// The process as a whole: its arguments, the signal a closed reader would raise, and
+// ending it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace runner {
+
+// The arguments the process was started with, the program name first, as the
+// system handed them over.
+std::vector<std::string> process_arguments();
+
+// Makes a write to a reader that has gone fail with an error instead of ending the
+// process by a signal.
+void ignore_broken_pipe_signal();
+
+// Flushes the C streams and ends the process with the status at once, without
+// running static destructors: abandoned workers may still run.
+[[noreturn]] void end_process(int status);
+
+}  // namespace runner

@@ -1,0 +1,45 @@
+// The threads of the runner: starting one with a given stack, joining or letting go
+// of it, and the identity of the calling thread.
+#pragma once
+
+#include <pthread.h>
+
+#include <cstddef>
+#include <string_view>
+
+namespace runner {
+
+using ThreadStart = void* (*)(void*);
+
+// Creates a thread; pthread_create's contract. Replaceable so tests can make thread
+// creation report a limit.
+using SpawnFn = int (*)(pthread_t*, const pthread_attr_t*, ThreadStart, void*);
+
+// Starts start(arg) on a new thread with a stack of stack_size bytes (a size the
+// system refuses leaves its default, as the thread can still run). Returns 0 or the
+// system's error code; spawn, when given, creates the thread instead of the system.
+int start_thread(pthread_t& thread, std::size_t stack_size, ThreadStart start, void* arg,
+                 SpawnFn spawn = nullptr);
+
+// Whether start_thread's error code means the system's thread limit is reached.
+bool is_thread_limit(int code);
+
+// Waits for a thread this process started and never joined or detached.
+void join_thread(pthread_t thread);
+
+// Lets a thread go: it releases what it holds when it ends.
+void detach_thread(pthread_t thread);
+
+// A stack size the system accepts: at least its minimum, in whole pages.
+std::size_t usable_stack_size(std::size_t requested);
+
+// The operating system's identifier of the calling thread.
+long current_thread_id();
+
+bool is_main_thread();
+
+// Gives the calling thread a name in the system's own records (debuggers, process
+// listings), cut to the system's limit without splitting a UTF-8 sequence.
+void set_system_thread_name(std::string_view name);
+
+}  // namespace runner
