@@ -242,17 +242,19 @@ TEST(PrettyReport, SummaryWithoutARunTimeLeavesOutTheFinishedPart) {
               "\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 2 filtered out\n\n");
 }
 
-TEST(PrettyReport, FailureSectionsDecodeOutputAndSortNames) {
+// A failure message follows its case's output as the note the case would have printed last.
+TEST(PrettyReport, FailureSectionsDecodeOutputAddNotesAndSortNames) {
     Pretty pretty;
     RunState& state = pretty.state;
-    state.failed = 4;
+    state.failed = 5;
     state.passed = 1;
     state.exec_time = nanoseconds(1'005'000'000);
     state.successes = {{make_desc("quiet"), "hidden unless shown"}};
     state.failures = {
         {make_desc("zeta"), "bad \xff\xfe bytes \xe2\x82 end"},
         {make_desc("alpha"), ""},
-        {make_desc("mid"), "note: expected text"},
+        {make_desc("mid"), "", "expected text"},
+        {make_desc("odd"), "cut \xe2\x82", "why \xff"},
     };
     state.time_failures = {{make_desc("slow"), "took long\n"}};
     const IoResult<bool> success = pretty.report.on_run_finish(state);
@@ -263,16 +265,18 @@ TEST(PrettyReport, FailureSectionsDecodeOutputAndSortNames) {
               "\n"
               "---- zeta stdout ----\nbad \xef\xbf\xbd\xef\xbf\xbd bytes \xef\xbf\xbd end\n"
               "---- mid stdout ----\nnote: expected text\n"
+              "---- odd stdout ----\ncut \xef\xbf\xbdnote: why \xef\xbf\xbd\n"
               "\nfailures:\n"
               "    alpha\n"
               "    mid\n"
+              "    odd\n"
               "    zeta\n"
               "\nfailures (time limit exceeded):\n"
               "\n"
               "---- slow stdout ----\ntook long\n\n"
               "\nfailures (time limit exceeded):\n"
               "    slow\n"
-              "\ntest result: FAILED. 1 passed; 4 failed; 0 ignored; 0 measured; 0 filtered out; "
+              "\ntest result: FAILED. 1 passed; 5 failed; 0 ignored; 0 measured; 0 filtered out; "
               "finished in 1.00s\n\n");
 }
 
