@@ -20,7 +20,6 @@ class FdSink final : public OutputSink {
 public:
     explicit FdSink(int fd) : fd_(fd) {}
     IoStatus write(std::string_view bytes) override;
-    int fd() const { return fd_; }
 
 private:
     int fd_;
@@ -34,7 +33,6 @@ public:
         return {};
     }
     const std::string& text() const { return text_; }
-    void clear() { text_.clear(); }
 
 private:
     std::string text_;
