@@ -34,9 +34,9 @@ class Result:
         return f"Result(status={self.status}, stdout={self.stdout!r}, stderr={self.stderr!r})"
 
 
-def run(args, exe=None, cwd=None, env=None, stdin=subprocess.DEVNULL, timeout=120, **popen):
-    """Runs exe (the dashboard executable by default) and returns its bytes and status."""
-    proc = subprocess.run([exe or EXE, *args], cwd=cwd or ROOT, env=env if env is not None else clean_env(),
+def run(exe, args=(), cwd=None, env=None, stdin=subprocess.DEVNULL, timeout=120, **popen):
+    """Runs exe and returns its bytes and status."""
+    proc = subprocess.run([exe, *args], cwd=cwd or ROOT, env=env if env is not None else clean_env(),
                           stdin=stdin, stdout=popen.pop("stdout", subprocess.PIPE),
                           stderr=popen.pop("stderr", subprocess.PIPE), timeout=timeout, **popen)
     return Result(proc)
@@ -137,11 +137,92 @@ def content(data: bytes):
     return make
 
 
-def synth(table, args=(), **kw):
-    """Runs the synthetic suite with the given table (its format is in synthetic_suite.cpp)."""
-    env = kw.pop("env", None) or clean_env()
-    env = dict(env, SYNTH_TABLE=table)
-    return run(list(args), exe=SYNTH, env=env, **kw)
+# The runner's own tests run on the synthetic suite: this table unless they give one
+# (its format is in synthetic_suite.cpp), read with this settings prefix.
+FIRST, SECOND = "alpha_case", "beta_case"
+TABLE = f"{FIRST}|kind:integration;{SECOND}|kind:integration"
+PREFIX = "SYNTH_TEST_"
+NOTE = f"note: run with `{PREFIX}BACKTRACE=1` environment variable to display a backtrace\n"
+UNSTABLE_ENV = clean_env(**{PREFIX + "UNSTABLE_FEATURES": "1"})
+
+
+def synth_env(table=TABLE, env=None):
+    """The environment that gives the synthetic suite its table."""
+    return dict(env or clean_env(), SYNTH_TABLE=table)
+
+
+def synth(table=TABLE, args=(), env=None, **kw):
+    """Runs the synthetic suite with the given table."""
+    return run(SYNTH, args, env=synth_env(table, env), **kw)
+
+
+def golden_help(program, prefix="DASHBOARD_TEST_"):
+    """The whole help text for program, as the unit tests also pin it; the file names
+    the settings with the dashboard executable's prefix, here replaced by prefix. The
+    replacement holds only word by word: lines wrap by width."""
+    with open(os.path.join(ROOT, "tests", "cli", "help.golden"), "rb") as f:
+        text = f.read().replace(b"DASHBOARD_TEST_", prefix.encode())
+    return f"Usage: {program} [OPTIONS] [FILTERS...]".encode() + text[text.index(b"\n"):]
+
+
+def dashboard(args=(), **kw):
+    """Runs the dashboard executable, from the package directory unless cwd says otherwise."""
+    return run(EXE, args, **kw)
+
+
+def run_thread_limited(exe, args, cwd, env, limit):
+    """Runs exe as an unprivileged user, with at most `limit` processes (no limit for
+    None); returns its Result and process id, which is also its main thread's
+    identifier (setpriv and bash exec in place)."""
+    # With a process limit of 1 the program starts (exec creates no process) but
+    # every thread it creates is refused, whatever else the user runs.
+    shell = f'ulimit -u {limit} && exec "$0" "$@"' if limit else 'exec "$0" "$@"'
+    # The leak checker of an address-checked build needs a thread of its own at exit.
+    env = dict(env, ASAN_OPTIONS=":".join(filter(None, (env.get("ASAN_OPTIONS"), "detect_leaks=0"))))
+    proc = subprocess.Popen(AS_NOBODY + ["bash", "-c", shell, exe, *args], cwd=cwd, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    proc.stdout, proc.stderr = proc.communicate(timeout=120)
+    return Result(proc), proc.pid
+
+
+# Expected report texts, in the forms of several scripts.
+def summary(verdict, passed=0, failed=0, ignored=0, measured=0, filtered=0):
+    """The pretty and terse reports' closing lines, time masked."""
+    return (f"\ntest result: {verdict}. {passed} passed; {failed} failed; {ignored} ignored; "
+            f"{measured} measured; {filtered} filtered out; finished in {{T}}s\n\n")
+
+
+def section(title, blocks, names):
+    """A captured-output section: blocks are (name, output) pairs in arrival order."""
+    text = "".join(f"---- {name} stdout ----\n{output}\n" for name, output in blocks)
+    return (f"\n{title}:\n" + ("\n" + text if text else "") + f"\n{title}:\n"
+            + "".join(f"    {name}\n" for name in sorted(names)))
+
+
+def json_suite_start(count, seed=None):
+    seed_member = f', "shuffle_seed": {seed}' if seed is not None else ""
+    return f'{{ "type": "suite", "event": "started", "test_count": {count}{seed_member} }}\n'
+
+
+def json_test_start(name):
+    return f'{{ "type": "test", "event": "started", "name": "{name}" }}\n'
+
+
+def json_test_ok(name):
+    return f'{{ "type": "test", "name": "{name}", "event": "ok" }}\n'
+
+
+def json_suite_end(event, passed=0, failed=0, ignored=0, filtered=0):
+    """The JSON stream's last record, time masked."""
+    return (f'{{ "type": "suite", "event": "{event}", "passed": {passed}, "failed": {failed}, '
+            f'"ignored": {ignored}, "measured": 0, "filtered_out": {filtered}, "exec_time": {{T}} }}\n')
+
+
+def junit_document(testcases, tests, failures=0, skipped=0):
+    """The whole JUnit document around the given testcase elements."""
+    return ('<?xml version="1.0" encoding="UTF-8"?><testsuites><testsuite name="test" package="test" id="0" '
+            f'errors="0" failures="{failures}" tests="{tests}" skipped="{skipped}" >{testcases}'
+            '<system-out/><system-err/></testsuite></testsuites>\n')
 
 
 # Times and thread ids vary; everything else is compared byte for byte.

@@ -8,17 +8,10 @@ import unittest
 import harness
 
 Z = ["-Z", "unstable-options"]
-UNSTABLE = "DASHBOARD_TEST_UNSTABLE_FEATURES"
+UNSTABLE = "SYNTH_TEST_UNSTABLE_FEATURES"
 GATE = " is only accepted on the unstable channel with -Z unstable-options"
-NOTE = b"note: run with `DASHBOARD_TEST_BACKTRACE=1` environment variable to display a backtrace\n"
+NOTE = harness.NOTE.encode()
 NOT_UTF8 = "\udcff"  # the byte 0xFF once encoded for the child's environment
-
-
-def golden_help(program: str) -> bytes:
-    """The whole help text, byte for byte, as the unit tests also pin it."""
-    with open(os.path.join(harness.ROOT, "tests", "cli", "help.golden"), "rb") as f:
-        text = f.read()
-    return f"Usage: {program} [OPTIONS] [FILTERS...]".encode() + text[text.index(b"\n"):]
 
 
 def env(**settings):
@@ -43,17 +36,45 @@ def result_lines(stdout: bytes):
     return re.findall(rb"^test (\S+) \.\.\. (.*)$", harness.mask(stdout), re.M)
 
 
+def help_parts(text: bytes):
+    """The help text cut in three: up to the options, the options, and what follows them."""
+    options = text.index(b"\nOptions:\n") + 10
+    after = text.index(b"\n\n\nThe FILTER string")
+    return text[:options], text[options:after], text[after:]
+
+
 class Help(harness.BlackBoxCase):
-    def test_help_is_the_whole_text(self):
-        r = harness.run(["--help"])
-        self.assertEqual((r.status, r.stdout, r.stderr), (0, golden_help(harness.EXE), b""))
+    """The synthetic suite's help: the golden text, its settings named with the suite's prefix."""
+
+    def help(self):
+        r = harness.synth(args=["--help"])
+        self.assertEqual((r.status, r.stderr), (0, b""), r)
+        return r.stdout
+
+    def test_help_is_the_golden_text_with_the_programs_prefix(self):
+        head, options, rest = help_parts(self.help())
+        golden_head, golden_options, golden_rest = help_parts(harness.golden_help(harness.SYNTH, harness.PREFIX))
+        self.assertEqual((head, rest), (golden_head, golden_rest))
+        # The option descriptions wrap by width, so they differ with the names' length:
+        # the same words in the same order.
+        self.assertEqual(options.split(), golden_options.split())
 
     def test_help_text_layout(self):
-        text = golden_help("prog")
+        text = self.help()
         self.assertIn(b"\n\n\nThe FILTER string is tested", text)  # two empty lines after the options
         self.assertIn(b"This can be overridden with the --no-capture flag or by setting the\n"
-                      b"DASHBOARD_TEST_NO_CAPTURE environment variable to a value other than \"0\".\n", text)
+                      b"SYNTH_TEST_NO_CAPTURE environment variable to a value other than \"0\".\n", text)
         self.assertNotIn(b"--nocapture", text)
+        # Each option row starts in column 4 and its description in column 24, on a line
+        # of its own when the row is wider; no description line is wider than 54.
+        row = r" {4}(?:-\w(?:, --[\w-]+)?| {4}--[\w-]+)(?: \S+)?"
+        shapes = [rf"{row} ?",                          # a row alone
+                  rf"(?={row} +\S).{{24}}(?<= )\S.*",   # a row and the first line of its description
+                  r" {24}\S.*"]                         # a further line of a description
+        for line in help_parts(text)[1].decode().split("\n"):
+            with self.subTest(line=line):
+                self.assertLessEqual(len(line), 24 + 54)
+                self.assertRegex(line, "^(?:" + "|".join(shapes) + ")$")
         # The four test-attribute entries: a marker in backquotes, then "- " and the
         # explanation, its further lines aligned under its first word.
         entries = text[text.index(b"Test Attributes:\n\n") + 18:].decode().splitlines()
@@ -66,18 +87,20 @@ class Help(harness.BlackBoxCase):
             self.assertTrue(line.startswith("    `") or re.match(rf"^ {{{column}}}\S", line), line)
 
     def test_every_way_to_ask_gives_the_same_text_and_nothing_else(self):
-        expected = harness.run(["--help"]).stdout
-        bad = env(DASHBOARD_TEST_THREADS="0", DASHBOARD_TEST_TIME_UNIT="x", DASHBOARD_TEST_SHUFFLE_SEED="x")
+        expected = self.help()
+        bad = env(SYNTH_TEST_THREADS="0", SYNTH_TEST_TIME_UNIT="x", SYNTH_TEST_SHUFFLE_SEED="x")
         for args in (["-h"], ["--h"], ["-hq"], ["--help", "--color=tty"], ["--list", "alpha", "-h"],
                      ["--include-ignored", "--ignored", "--format=json", "-h", "--test-threads=0"]):
             with self.subTest(args=args):
-                r = harness.run(args, env=bad)
+                r = harness.synth(args=args, env=bad)
                 self.assertEqual((r.status, r.stdout, r.stderr), (0, expected, b""))
 
     def test_usage_line_repeats_the_program_name_as_given(self):
-        name = "./my tests/dashboard \u00fc"
-        r = harness.run(["-h"], exe=name, executable=harness.EXE)
-        self.assertEqual((r.status, r.stdout), (0, golden_help(name)), r)
+        name = "./my tests/suite \u00fc"
+        expected = self.help()
+        r = harness.run(name, ["-h"], env=harness.synth_env(), executable=harness.SYNTH)
+        self.assertEqual((r.status, r.stdout), (0, f"Usage: {name} [OPTIONS] [FILTERS...]".encode()
+                                                + expected[expected.index(b"\n"):]), r)
 
 
 class Refusals(harness.BlackBoxCase):
@@ -115,7 +138,7 @@ class Refusals(harness.BlackBoxCase):
         ]
         for args, environment, message in cases:
             with self.subTest(args=args):
-                r = harness.run(args, env=environment)
+                r = harness.synth(args=args, env=environment)
                 self.assertEqual((r.status, r.stdout, r.stderr), (101, b"", f"error: {message}\n".encode()))
 
 
@@ -129,59 +152,59 @@ class FatalSettings(harness.BlackBoxCase):
         for value in ["0", "x", "", "-1", "18446744073709551616"]:
             for fmt in (["--format=pretty"], ["-q"], Z + ["--format=json"], Z + ["--format=junit"]):
                 with self.subTest(value=value, fmt=fmt):
-                    r = harness.run(fmt, env=unstable_env(DASHBOARD_TEST_THREADS=value))
-                    self.assertAborts(r, f"DASHBOARD_TEST_THREADS is `{value}`, should be a positive integer.")
+                    r = harness.synth(args=fmt, env=unstable_env(SYNTH_TEST_THREADS=value))
+                    self.assertAborts(r, f"SYNTH_TEST_THREADS is `{value}`, should be a positive integer.")
 
     def test_thread_count_setting_is_not_read_by_a_listing_or_beside_the_option(self):
         for args in (["--list"], ["--test-threads=1"], ["--test-threads", "2"]):
             with self.subTest(args=args):
-                r = harness.run(args, env=env(DASHBOARD_TEST_THREADS="0"))
+                r = harness.synth(args=args, env=env(SYNTH_TEST_THREADS="0"))
                 self.assertEqual((r.status, r.stderr), (0, b""), r)
 
     def test_log_file_warning_comes_before_the_abort_and_no_log_is_created(self):
         with tempfile.TemporaryDirectory() as tmp:
             log = os.path.join(tmp, "run.log")
-            r = harness.run(["--logfile", log], env=env(DASHBOARD_TEST_THREADS="0"))
+            r = harness.synth(args=["--logfile", log], env=env(SYNTH_TEST_THREADS="0"))
             self.assertEqual(r.stdout, b"")
             self.assertEqual(r.status, 101)
             warning = b"warning: `--logfile` is deprecated"
             self.assertTrue(r.stderr.startswith(warning), r)
             self.assertEqual(masked_abort(r.stderr[len(warning):]),
-                             abort_report("DASHBOARD_TEST_THREADS is `0`, should be a positive integer."))
+                             abort_report("SYNTH_TEST_THREADS is `0`, should be a positive integer."))
             self.assertFalse(os.path.exists(log))
 
     def test_invalid_time_threshold_and_shuffle_seed_settings_abort(self):
-        number = "Duration value in variable DASHBOARD_TEST_TIME_{} is expected to be a number, but got {}"
+        number = "Duration value in variable SYNTH_TEST_TIME_{} is expected to be a number, but got {}"
         cases = [
-            (["--report-time"], {"DASHBOARD_TEST_TIME_UNIT": "2000,500"},
+            (["--report-time"], {"SYNTH_TEST_TIME_UNIT": "2000,500"},
              "Test execution warn time should be less or equal to the critical time"),
-            (["--ensure-time"], {"DASHBOARD_TEST_TIME_UNIT": "500;2000"},
-             "Duration variable DASHBOARD_TEST_TIME_UNIT expected to have 2 numbers separated by comma, "
+            (["--ensure-time"], {"SYNTH_TEST_TIME_UNIT": "500;2000"},
+             "Duration variable SYNTH_TEST_TIME_UNIT expected to have 2 numbers separated by comma, "
              "but got 500;2000"),
-            (["--report-time"], {"DASHBOARD_TEST_TIME_UNIT": "500, 2000"}, number.format("UNIT", " 2000")),
-            (["--report-time"], {"DASHBOARD_TEST_TIME_INTEGRATION": "1,x", "DASHBOARD_TEST_TIME_DOCTEST": "y,1"},
+            (["--report-time"], {"SYNTH_TEST_TIME_UNIT": "500, 2000"}, number.format("UNIT", " 2000")),
+            (["--report-time"], {"SYNTH_TEST_TIME_INTEGRATION": "1,x", "SYNTH_TEST_TIME_DOCTEST": "y,1"},
              number.format("INTEGRATION", "x")),
-            (["--report-time", "--color=bad"], {"DASHBOARD_TEST_TIME_DOCTEST": "1,2,3"},
+            (["--report-time", "--color=bad"], {"SYNTH_TEST_TIME_DOCTEST": "1,2,3"},
              number.format("DOCTEST", "2,3")),
-            ([], {"DASHBOARD_TEST_SHUFFLE_SEED": "-1"}, "DASHBOARD_TEST_SHUFFLE_SEED is `-1`, should be a number."),
+            ([], {"SYNTH_TEST_SHUFFLE_SEED": "-1"}, "SYNTH_TEST_SHUFFLE_SEED is `-1`, should be a number."),
         ]
         for args, settings, message in cases:
             with self.subTest(args=args, settings=settings):
-                self.assertAborts(harness.run(Z + args, env=unstable_env(**settings)), message)
+                self.assertAborts(harness.synth(args=Z + args, env=unstable_env(**settings)), message)
 
     def test_settings_that_are_not_consulted_go_unnoticed(self):
-        bad = {"DASHBOARD_TEST_TIME_UNIT": "x", "DASHBOARD_TEST_SHUFFLE_SEED": "x", "DASHBOARD_TEST_THREADS": "x"}
-        for args, settings in ((Z + ["--test-threads=1"], unstable_env(**dict(bad, DASHBOARD_TEST_SHUFFLE_SEED="1"))),
+        bad = {"SYNTH_TEST_TIME_UNIT": "x", "SYNTH_TEST_SHUFFLE_SEED": "x", "SYNTH_TEST_THREADS": "x"}
+        for args, settings in ((Z + ["--test-threads=1"], unstable_env(**dict(bad, SYNTH_TEST_SHUFFLE_SEED="1"))),
                                (["--test-threads=1"], unstable_env(**bad)),
                                (Z + ["--shuffle-seed=3", "--test-threads=1"], unstable_env(**bad))):
             with self.subTest(args=args):
-                r = harness.run(args, env=settings)
+                r = harness.synth(args=args, env=settings)
                 self.assertEqual((r.status, r.stderr), (0, b""), r)
 
     def test_a_setting_that_is_not_utf8_counts_as_absent(self):
-        r = harness.run([], env=env(DASHBOARD_TEST_THREADS=NOT_UTF8))
+        r = harness.synth(args=[], env=env(SYNTH_TEST_THREADS=NOT_UTF8))
         self.assertEqual((r.status, r.stderr), (0, b""), r)
-        r = harness.synth("p|print:hello\\n|fail:boom", env=env(DASHBOARD_TEST_NO_CAPTURE=NOT_UTF8))
+        r = harness.synth("p|print:hello\\n|fail:boom", env=env(SYNTH_TEST_NO_CAPTURE=NOT_UTF8))
         self.assertIn(b"---- p stdout ----\nhello\n", r.stdout)
 
 
@@ -247,10 +270,10 @@ class OptionsActOnRuns(harness.BlackBoxCase):
         side_by_side = [b"fast", b"slow"]
         for args, settings, order in (
                 (["--test-threads=1"], {}, one_at_a_time),
-                ([], {"DASHBOARD_TEST_THREADS": "1"}, one_at_a_time),
-                ([], {"DASHBOARD_TEST_THREADS": "+2"}, side_by_side),
-                (["--test-threads", "2"], {"DASHBOARD_TEST_THREADS": "1"}, side_by_side),
-                (["--test-threads=1"], {"DASHBOARD_TEST_THREADS": "2"}, one_at_a_time)):
+                ([], {"SYNTH_TEST_THREADS": "1"}, one_at_a_time),
+                ([], {"SYNTH_TEST_THREADS": "+2"}, side_by_side),
+                (["--test-threads", "2"], {"SYNTH_TEST_THREADS": "1"}, side_by_side),
+                (["--test-threads=1"], {"SYNTH_TEST_THREADS": "2"}, one_at_a_time)):
             with self.subTest(args=args, settings=settings):
                 r = harness.synth(table, args, env=env(**settings))
                 self.assertEqual(r.status, 0, r)
@@ -260,12 +283,12 @@ class OptionsActOnRuns(harness.BlackBoxCase):
         table = "p|print:hello\\n|fail:boom"
         block = b"---- p stdout ----\nhello\n"
         for args, settings, captured in (([], {}, True),
-                                         ([], {"DASHBOARD_TEST_NO_CAPTURE": "0"}, True),
+                                         ([], {"SYNTH_TEST_NO_CAPTURE": "0"}, True),
                                          (["--no-capture"], {}, False),
-                                         (["--nocapture"], {"DASHBOARD_TEST_NO_CAPTURE": "0"}, False),
+                                         (["--nocapture"], {"SYNTH_TEST_NO_CAPTURE": "0"}, False),
                                          (["--nocapture", "--no-capture"], {}, False),
-                                         ([], {"DASHBOARD_TEST_NO_CAPTURE": ""}, False),
-                                         ([], {"DASHBOARD_TEST_NO_CAPTURE": "false"}, False)):
+                                         ([], {"SYNTH_TEST_NO_CAPTURE": ""}, False),
+                                         ([], {"SYNTH_TEST_NO_CAPTURE": "false"}, False)):
             with self.subTest(args=args, settings=settings):
                 r = harness.synth(table, args, env=env(**settings))
                 self.assertEqual(r.status, 101, r)
@@ -306,25 +329,25 @@ class UnstableOptions(harness.BlackBoxCase):
         self.assertEqual(seed, b"5")
         self.assertEqual(sorted(by_option), [f"c_{i:05}".encode() for i in range(8)])
         self.assertNotEqual(by_option, sorted(by_option))
-        self.assertEqual(self.order([], DASHBOARD_TEST_SHUFFLE_SEED="+5"), (b"5", by_option))
-        self.assertEqual(self.order(["--shuffle-seed", "5"], DASHBOARD_TEST_SHUFFLE_SEED="6"), (b"5", by_option))
+        self.assertEqual(self.order([], SYNTH_TEST_SHUFFLE_SEED="+5"), (b"5", by_option))
+        self.assertEqual(self.order(["--shuffle-seed", "5"], SYNTH_TEST_SHUFFLE_SEED="6"), (b"5", by_option))
 
     def test_shuffle_option_and_setting(self):
         for args, settings, shuffled in ((["--shuffle"], {}, True),
-                                         ([], {"DASHBOARD_TEST_SHUFFLE": "1"}, True),
-                                         ([], {"DASHBOARD_TEST_SHUFFLE": "0"}, False),
-                                         (["--shuffle"], {"DASHBOARD_TEST_SHUFFLE": "0"}, True)):
+                                         ([], {"SYNTH_TEST_SHUFFLE": "1"}, True),
+                                         ([], {"SYNTH_TEST_SHUFFLE": "0"}, False),
+                                         (["--shuffle"], {"SYNTH_TEST_SHUFFLE": "0"}, True)):
             with self.subTest(args=args, settings=settings):
                 seed, _ = self.order(args, **settings)
                 self.assertEqual(seed is not None, shuffled)
         # Without unstable options the shuffle settings are not consulted.
-        r = harness.synth("a|pass", [], env=env(DASHBOARD_TEST_SHUFFLE="1", DASHBOARD_TEST_SHUFFLE_SEED="x"))
+        r = harness.synth("a|pass", [], env=env(SYNTH_TEST_SHUFFLE="1", SYNTH_TEST_SHUFFLE_SEED="x"))
         self.assertEqual(r.status, 0, r)
         self.assertIn(b"\nrunning 1 test\n", r.stdout)
 
     def test_report_time_and_ensure_time(self):
         table = "u|kind:unit;i|kind:integration"
-        zero = {"DASHBOARD_TEST_TIME_UNIT": "0,0"}
+        zero = {"SYNTH_TEST_TIME_UNIT": "0,0"}
         r = harness.synth(table, Z + ["--report-time"], env=unstable_env(**zero))
         self.assertEqual(r.status, 0, r)
         self.assertEqual(sorted(re.findall(rb"test (\w) \.\.\. ok <\d+\.\d{3}s>\n", r.stdout)), [b"i", b"u"])

@@ -9,28 +9,15 @@ import unittest
 
 import harness
 
-GRID = "dashboard_layout_grid_baseline_defines_three_column_shell"
-DEFAULTS = "dashboard_layout_tests_refresh_and_selection_defaults"
-SOURCE = "crates/app/tests/dashboard_layout_tests.cpp"
-NOTE = "note: run with `DASHBOARD_TEST_BACKTRACE=1` environment variable to display a backtrace\n"
+FIRST, SECOND = harness.FIRST, harness.SECOND
+NOTE = harness.NOTE
 SYNTH_SOURCE = "tests/support/synthetic_suite.cpp"
+summary, section = harness.summary, harness.section
 
 COLOR_ENV = harness.clean_env(TERM="xterm-256color")
 # Lets -Z unstable-options through.
-UNSTABLE = {"DASHBOARD_TEST_UNSTABLE_FEATURES": "1"}
+UNSTABLE = {"SYNTH_TEST_UNSTABLE_FEATURES": "1"}
 SGR = {"green": "32", "red": "31", "yellow": "33", "cyan": "36"}
-
-
-def summary(verdict, passed=0, failed=0, ignored=0, measured=0, filtered=0):
-    return (f"\ntest result: {verdict}. {passed} passed; {failed} failed; {ignored} ignored; "
-            f"{measured} measured; {filtered} filtered out; finished in {{T}}s\n\n")
-
-
-def section(title, blocks, names):
-    """A captured-output section: blocks are (name, output) pairs in arrival order."""
-    text = "".join(f"---- {name} stdout ----\n{output}\n" for name, output in blocks)
-    return (f"\n{title}:\n" + ("\n" + text if text else "") + f"\n{title}:\n"
-            + "".join(f"    {name}\n" for name in sorted(names)))
 
 
 def masked(data: bytes) -> str:
@@ -50,14 +37,11 @@ def colored_words(data: bytes):
             re.findall(rb"\x1b\[(\d+)m(.*?)\x1b\[0m", data)]
 
 
-def run_on_terminal(args, env, table=None):
-    """Runs the executable (or the synthetic suite with `table`) with stdout on a pseudo-terminal."""
-    exe = harness.SYNTH if table is not None else harness.EXE
-    if table is not None:
-        env = dict(env, SYNTH_TABLE=table)
+def run_on_terminal(args, env, table=harness.TABLE):
+    """Runs the synthetic suite with stdout on a pseudo-terminal."""
     master, slave = os.openpty()
-    proc = subprocess.Popen([exe, *args], cwd=harness.ROOT, env=env, stdin=subprocess.DEVNULL,
-                            stdout=slave, stderr=subprocess.PIPE)
+    proc = subprocess.Popen([harness.SYNTH, *args], cwd=harness.ROOT, env=harness.synth_env(table, env),
+                            stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.PIPE)
     os.close(slave)
     out = b""
     while True:
@@ -74,52 +58,22 @@ def run_on_terminal(args, env, table=None):
     return out.replace(b"\r\n", b"\n"), proc.returncode
 
 
-class DashboardRun(harness.BlackBoxCase):
+class DefaultRun(harness.BlackBoxCase):
     def test_default_run_prints_both_results_in_completion_order(self):
-        r = harness.run([])
+        r = harness.synth()
         self.assertEqual(r.status, 0, r)
         self.assertEqual(r.stderr, b"")
-        lines = [f"test {GRID} ... ok\n", f"test {DEFAULTS} ... ok\n"]
+        lines = [f"test {FIRST} ... ok\n", f"test {SECOND} ... ok\n"]
         expected = ["\nrunning 2 tests\n" + a + b + summary("ok", passed=2)
                     for a, b in (lines, lines[::-1])]
         self.assertIn(masked(r.stdout), expected)
-
-    def test_each_layout_failure_is_reported_around_the_captured_report(self):
-        def report(line, col, message):
-            return f"\nthread '{GRID}' ({{TID}}) panicked at {SOURCE}:{line}:{col}:\n{message}\n{NOTE}"
-
-        cases = [
-            ("missing file", None, report(
-                7, 63, 'dashboard.slint: Os { code: 2, kind: NotFound, message: "No such file or directory" }')),
-            ("directory in its place", os.mkdir, report(
-                7, 63, 'dashboard.slint: Os { code: 21, kind: IsADirectory, message: "Is a directory" }')),
-            ("invalid UTF-8", harness.content(b"for card-data / 3\n\xc0\xaf"), report(
-                7, 63, 'dashboard.slint: Error { kind: InvalidData, message: "stream did not contain valid UTF-8" }')),
-            ("fragment 1 missing", harness.content(b"x / 3"),
-             report(8, 5, 'assertion failed: slint.contains("for card-data")')),
-            ("fragment 2 missing", harness.content(b"for card-data /3"),
-             report(9, 5, 'assertion failed: slint.contains("/ 3")')),
-            ("empty file", harness.content(b""), report(8, 5, 'assertion failed: slint.contains("for card-data")')),
-        ]
-        for label, make, captured in cases:
-            with self.subTest(label), harness.PackageDirectory(make) as cwd:
-                # One worker thread: the table order, and each name goes out when its case starts.
-                r = harness.run(["--test-threads", "1"], cwd=cwd)
-                self.assertEqual(r.status, 101, r)
-                self.assertEqual(r.stderr, b"")
-                self.assertEqual(masked(r.stdout),
-                                 "\nrunning 2 tests\n"
-                                 f"test {GRID} ... FAILED\n"
-                                 f"test {DEFAULTS} ... ok\n"
-                                 + section("failures", [(GRID, captured)], [GRID])
-                                 + summary("FAILED", passed=1, failed=1))
 
 
 class SingleThreadedPrefix(harness.BlackBoxCase):
     """With one worker the name prefix, and each terse character, shows while the case runs."""
 
     def first_bytes_while_running(self, args, marker):
-        env = dict(harness.clean_env(), SYNTH_TABLE="quick|pass;slow|sleep:3000")
+        env = harness.synth_env("quick|pass;slow|sleep:3000")
         proc = subprocess.Popen([harness.SYNTH, "--test-threads", "1", *args], cwd=harness.ROOT, env=env,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         try:
@@ -239,19 +193,19 @@ class TerseForm(harness.BlackBoxCase):
 
 class Listing(harness.BlackBoxCase):
     def test_listings(self):
-        both = f"{GRID}: test\n{DEFAULTS}: test\n"
+        both = f"{FIRST}: test\n{SECOND}: test\n"
         cases = [
             ([], both + "\n2 tests, 0 benchmarks\n"),
             (["-Z", "unstable-options", "--format", "junit"], both + "\n2 tests, 0 benchmarks\n"),
             (["--color", "always"], both + "\n2 tests, 0 benchmarks\n"),
             (["--format", "terse"], both),
-            (["refresh"], f"{DEFAULTS}: test\n\n1 test, 0 benchmarks\n"),
+            (["beta"], f"{SECOND}: test\n\n1 test, 0 benchmarks\n"),
             (["no_such_case"], "0 tests, 0 benchmarks\n"),
             (["--format", "terse", "no_such_case"], ""),
         ]
         for args, expected in cases:
             with self.subTest(args=args):
-                r = harness.run(["--list", *args], env=dict(COLOR_ENV, **UNSTABLE))
+                r = harness.synth(args=["--list", *args], env=dict(COLOR_ENV, **UNSTABLE))
                 self.assertEqual(r.status, 0, r)
                 self.assertEqual(r.stderr, b"")
                 self.assertEqual(r.stdout.decode(), expected)
@@ -264,7 +218,7 @@ class Listing(harness.BlackBoxCase):
 class Colour(harness.BlackBoxCase):
     TABLE = r"good|print:out\n;bad|fail:boom;skip|ignore;why|ignore_msg:later;slow|kind:unit|sleep:30"
     ARGS = ["--test-threads", "1", "--show-output", "-Z", "unstable-options", "--report-time"]
-    TIME_ENV = dict(UNSTABLE, DASHBOARD_TEST_TIME_UNIT="5,10")
+    TIME_ENV = dict(UNSTABLE, SYNTH_TEST_TIME_UNIT="5,10")
 
     def test_always_colours_only_the_words_and_strips_to_the_plain_report(self):
         env = dict(COLOR_ENV, **self.TIME_ENV)
@@ -312,7 +266,7 @@ class Colour(harness.BlackBoxCase):
                 if terminal:
                     out, status = run_on_terminal(args, env)
                 else:
-                    r = harness.run(args, env=env)
+                    r = harness.synth(args=args, env=env)
                     out, status = r.stdout, r.status
                 self.assertEqual(status, 0, out)
                 self.assertEqual(b"\x1b[32mok\x1b[0m" in out, expected, out)
@@ -328,7 +282,7 @@ class WriteErrors(harness.BlackBoxCase):
         full = 'Os { code: 28, kind: StorageFull, message: "No space left on device" }'
         for args in ([], ["--list"], ["-q"], ["--list", "-q"]):
             with self.subTest(args=args), open("/dev/full", "wb") as sink:
-                self.assert_io_error(harness.run(args, stdout=sink), full)
+                self.assert_io_error(harness.synth(args=args, stdout=sink), full)
 
     def test_reader_gone(self):
         broken = 'Os { code: 32, kind: BrokenPipe, message: "Broken pipe" }'
@@ -338,7 +292,7 @@ class WriteErrors(harness.BlackBoxCase):
                 read_end, write_end = os.pipe()
                 os.close(read_end)
                 try:
-                    r = harness.run(args, stdout=write_end)
+                    r = harness.synth(args=args, stdout=write_end)
                 finally:
                     os.close(write_end)
                 # A death by SIGPIPE would show as a negative status.

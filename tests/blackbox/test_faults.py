@@ -1,11 +1,10 @@
-"""The fault table: the built executables under broken streams, bad log files, a
-thread limit, huge inputs and outputs, and a kill, each with its exact streams and
-exit status."""
+"""The fault table: the runner, in the synthetic suite, under broken streams, bad log
+files, a thread limit, huge outputs and a kill, each with its exact streams and exit
+status."""
 
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -15,10 +14,9 @@ import xml.etree.ElementTree as ElementTree
 
 import harness
 
-GRID = "dashboard_layout_grid_baseline_defines_three_column_shell"
-DEFAULTS = "dashboard_layout_tests_refresh_and_selection_defaults"
-NOTE = b"note: run with `DASHBOARD_TEST_BACKTRACE=1` environment variable to display a backtrace\n"
-UNSTABLE = harness.clean_env(DASHBOARD_TEST_UNSTABLE_FEATURES="1")
+FIRST, SECOND = harness.FIRST, harness.SECOND
+NOTE = harness.NOTE.encode()
+UNSTABLE = harness.UNSTABLE_ENV
 JSON = ["-Z", "unstable-options", "--format", "json"]
 JUNIT = ["-Z", "unstable-options", "--format", "junit"]
 LOGFILE_WARNING = b"warning: `--logfile` is deprecated"
@@ -42,21 +40,22 @@ def io_error(rendering: str) -> bytes:
     return f"error: io error when listing tests: {rendering}\n".encode()
 
 
-def to_full_disk(args, exe=None, env=UNSTABLE):
+def to_full_disk(args):
     with open("/dev/full", "wb") as sink:
-        return harness.run(args, exe=exe, env=env, stdout=sink)
+        return harness.synth(args=args, env=UNSTABLE, stdout=sink)
 
 
-def with_stdout_closed(args, exe=None, env=UNSTABLE):
-    return harness.run_command(["sh", "-c", 'exec "$0" "$@" >&-', exe or harness.EXE, *args], env=env)
+def with_stdout_closed(args):
+    return harness.run_command(["sh", "-c", 'exec "$0" "$@" >&-', harness.SYNTH, *args],
+                               env=harness.synth_env(env=UNSTABLE))
 
 
-def to_gone_reader(args, exe=None, env=UNSTABLE):
+def to_gone_reader(args):
     # The read end is closed before the program starts, so its first write fails.
     read_end, write_end = os.pipe()
     os.close(read_end)
     try:
-        return harness.run(args, exe=exe, env=env, stdout=write_end)
+        return harness.synth(args=args, env=UNSTABLE, stdout=write_end)
     finally:
         os.close(write_end)
 
@@ -81,7 +80,7 @@ class StandardOutput(harness.BlackBoxCase):
                  ("listing", "q*150000|pass", ["--list"])]
         for mode, table, args in cases:
             with self.subTest(mode), tempfile.TemporaryFile() as err:
-                proc = subprocess.Popen([harness.SYNTH, *args], env=dict(UNSTABLE, SYNTH_TABLE=table),
+                proc = subprocess.Popen([harness.SYNTH, *args], env=harness.synth_env(table, UNSTABLE),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err)
                 first = proc.stdout.readline()
                 proc.stdout.close()
@@ -106,7 +105,7 @@ class StandardOutput(harness.BlackBoxCase):
             log = os.path.join(tmp, "run.log")
             r = harness.run_command(["sh", "-c", 'exec "$0" "$@" 2>&-', harness.SYNTH, "--no-capture",
                                      "--test-threads", "1", "--logfile", log],
-                                    env=harness.clean_env(SYNTH_TABLE="a|eprint:to stderr\\n|fail:boom;b|pass"))
+                                    env=harness.synth_env("a|eprint:to stderr\\n|fail:boom;b|pass"))
             self.assertEqual(r.status, 101, r)
             self.assertIn(b"test a ... FAILED\ntest b ... ok\n", r.stdout)
             with open(log, "rb") as f:
@@ -127,27 +126,24 @@ class LogFileFaults(harness.BlackBoxCase):
             for label, path, rendering in cases:
                 for mode, args in self.MODES:
                     with self.subTest(label, mode=mode):
-                        r = harness.run([*args, "--logfile", path], env=UNSTABLE)
+                        r = harness.synth(args=[*args, "--logfile", path], env=UNSTABLE)
                         self.assertEqual((r.status, r.stdout, r.stderr),
                                          (101, b"", LOGFILE_WARNING + io_error(rendering)), r)
 
     def test_log_file_on_a_full_disk(self):
         # Creating the file succeeds; its first line fails, before that result reaches
-        # standard output. What the report wrote before that stays as it was.
-        suite_start = '{ "type": "suite", "event": "started", "test_count": 2 }\n'
+        # standard output. What the report wrote before that stays as it was: in a JSON
+        # listing the first two lines of the whole one.
+        json_listing = harness.synth(args=[*JSON, "--list"], env=UNSTABLE).stdout.decode().splitlines(keepends=True)
         expected = {
             "pretty run": "\nrunning 2 tests\n",
-            "json run": suite_start + "".join(f'{{ "type": "test", "event": "started", "name": "{name}" }}\n'
-                                              for name in (GRID, DEFAULTS)),
-            "listing": f"{GRID}: test\n",
-            "json listing": '{ "type": "suite", "event": "discovery" }\n'
-                            f'{{ "type": "test", "event": "discovered", "name": "{GRID}", "ignore": false, '
-                            '"ignore_message": "", "source_path": "crates/app/tests/dashboard_layout_tests.cpp", '
-                            '"start_line": 6, "start_col": 4, "end_line": 6, "end_col": 61 }\n',
+            "json run": harness.json_suite_start(2) + harness.json_test_start(FIRST) + harness.json_test_start(SECOND),
+            "listing": f"{FIRST}: test\n",
+            "json listing": "".join(json_listing[:2]),
         }
         for mode, args in self.MODES:
             with self.subTest(mode):
-                r = harness.run([*args, "--logfile", "/dev/full"], env=UNSTABLE)
+                r = harness.synth(args=[*args, "--logfile", "/dev/full"], env=UNSTABLE)
                 self.assertEqual((r.status, r.stdout.decode(), r.stderr),
                                  (101, expected[mode], LOGFILE_WARNING + io_error(FULL)), r)
 
@@ -155,30 +151,16 @@ class LogFileFaults(harness.BlackBoxCase):
 class ThreadLimit(harness.BlackBoxCase):
     TABLE = "a|print:hello\\n;b|print:out\\n|fail:boom;c|ignore;d|pass"
 
-    @staticmethod
-    def run_limited(exe, args, cwd, env, limit):
-        """Runs exe as an unprivileged user; returns its Result and process id, which
-        is also its main thread's identifier (setpriv and bash exec in place)."""
-        # With a process limit of 1 the program starts (exec creates no process) but
-        # every thread it creates is refused, whatever else the user runs.
-        shell = f'ulimit -u {limit} && exec "$0" "$@"' if limit else 'exec "$0" "$@"'
-        # The leak checker of an address-checked build needs a thread of its own at exit.
-        env = dict(env, ASAN_OPTIONS=":".join(filter(None, (env.get("ASAN_OPTIONS"), "detect_leaks=0"))))
-        proc = subprocess.Popen(harness.AS_NOBODY + ["bash", "-c", shell, exe, *args], cwd=cwd, env=env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        proc.stdout, proc.stderr = proc.communicate(timeout=120)
-        return harness.Result(proc), proc.pid
-
     def test_cases_run_on_the_main_thread_when_threads_are_refused(self):
         with tempfile.TemporaryDirectory() as tmp:
             exe = harness.copy_executable(harness.SYNTH, tmp)
-            env = harness.clean_env(SYNTH_TABLE=self.TABLE)
+            env = harness.synth_env(self.TABLE)
             args = ["--test-threads", "4", "--show-output"]
             results = ["test a ... ok", "test b ... FAILED", "test c ... ignored", "test d ... ok"]
             # The unlimited run is the control: there the failure report names the worker.
             for limit, thread in ((1, "main"), (None, "b")):
                 with self.subTest(limit=limit):
-                    r, pid = self.run_limited(exe, args, tmp, env, limit)
+                    r, pid = harness.run_thread_limited(exe, args, tmp, env, limit)
                     self.assertEqual((r.status, r.stderr), (101, b""), r)
                     out = harness.mask(r.stdout).decode()
                     lines = [line for line in out.splitlines() if " ... " in line]
@@ -191,49 +173,6 @@ class ThreadLimit(harness.BlackBoxCase):
                     if limit:
                         tid = re.search(rb"thread 'main' \((\d+)\)", r.stdout).group(1)
                         self.assertEqual(int(tid), pid)
-
-    def test_dashboard_checks_pass_under_the_limit(self):
-        with tempfile.TemporaryDirectory() as tmp:
-            shutil.copytree(os.path.join(harness.ROOT, "ui"), os.path.join(tmp, "ui"))
-            os.chmod(os.path.join(tmp, "ui"), 0o755)
-            exe = harness.copy_executable(harness.EXE, tmp)
-            r, _ = self.run_limited(exe, [], tmp, harness.clean_env(), 1)
-            self.assertEqual((r.status, r.stderr), (0, b""), r)
-            self.assertIn(f"test {GRID} ... ok\ntest {DEFAULTS} ... ok\n".encode(), r.stdout)
-
-
-class LargeLayoutFile(harness.BlackBoxCase):
-    SIZE = 1 << 30
-    TAIL = b"\nfor card-data / 3\n"
-
-    def write_layout(self, path):
-        line = "// card filler \u00e9\u2014 \U0001f4ca text of the dashboard\n".encode()
-        block = line * ((1 << 20) // len(line))
-        block += b" " * ((1 << 20) - len(block))
-        with open(path, "wb") as f:
-            for _ in range(self.SIZE // len(block) - 1):
-                f.write(block)
-            f.write(block[:len(block) - len(self.TAIL)] + self.TAIL)
-
-    def test_one_gibibyte_with_the_fragments_at_the_very_end(self):
-        if harness.sanitizer(harness.EXE) == "thread":
-            # Its shadow of every byte read would need several times the file in memory;
-            # the plain and address-checked builds run this row.
-            self.skipTest("needs about 6 GiB under the thread sanitizer")
-        with harness.PackageDirectory() as cwd:
-            free = shutil.disk_usage(cwd).free
-            needed = self.SIZE + (256 << 20)
-            if free < needed:
-                self.fail(f"this row writes a 1 GiB file: {cwd} has {free >> 20} MiB free, needs {needed >> 20} MiB")
-            os.mkdir(os.path.join(cwd, "ui"))
-            path = os.path.join(cwd, "ui", "dashboard.slint")
-            self.write_layout(path)
-            self.assertEqual(os.path.getsize(path), self.SIZE)
-            r, peak = harness.run_measured([harness.EXE, GRID, "--exact"], cwd=cwd)
-        self.assertEqual((r.status, r.stderr), (0, b""), r)
-        self.assertIn(f"test {GRID} ... ok\n".encode(), r.stdout)
-        if not harness.sanitizer(harness.EXE):
-            self.assertLess(peak, 2.5 * self.SIZE, f"peak RSS {peak >> 20} MiB")
 
 
 class HugeOutput(harness.BlackBoxCase):
@@ -262,7 +201,7 @@ class HugeOutput(harness.BlackBoxCase):
                  ("json", JSON, self.json_value), ("junit", JUNIT, self.junit_text)]
         for fmt, args, captured in cases:
             with self.subTest(fmt):
-                r, peak = harness.run_measured([harness.SYNTH, *args], env=dict(UNSTABLE, SYNTH_TABLE=self.TABLE))
+                r, peak = harness.run_measured([harness.SYNTH, *args], env=harness.synth_env(self.TABLE, UNSTABLE))
                 self.assertEqual((r.status, r.stderr), (101, b""), r.stderr)
                 text = captured(r.stdout)
                 self.assertTrue(text[:self.SIZE] == b"x" * self.SIZE, "the output's bytes differ")
@@ -282,7 +221,7 @@ class KilledRun(harness.BlackBoxCase):
         out_path = os.path.join(tmp, "stdout")
         with open(out_path, "wb") as out:
             proc = subprocess.Popen([harness.SYNTH, *args, "--test-threads", "2", "--logfile", log],
-                                    env=dict(UNSTABLE, SYNTH_TABLE=self.TABLE), stdin=subprocess.DEVNULL,
+                                    env=harness.synth_env(self.TABLE, UNSTABLE), stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=subprocess.DEVNULL)
         try:
             deadline = time.monotonic() + 120

@@ -11,50 +11,37 @@ import unittest
 
 import harness
 
-GRID = "dashboard_layout_grid_baseline_defines_three_column_shell"
-DEFAULTS = "dashboard_layout_tests_refresh_and_selection_defaults"
-SOURCE = "crates/app/tests/dashboard_layout_tests.cpp"
+FIRST, SECOND = harness.FIRST, harness.SECOND
+SOURCE = "tests/support/synthetic_suite.cpp"
 SCHEMA = os.path.join(harness.ROOT, "tests", "reports", "data", "junit-10.xsd")
 # junitparser comes from the distribution's package, for the distribution's Python.
 SYSTEM_PYTHON = "/usr/bin/python3"
 
-UNSTABLE_ENV = harness.clean_env(DASHBOARD_TEST_UNSTABLE_FEATURES="1")
+UNSTABLE_ENV = harness.UNSTABLE_ENV
 JSON = ["-Z", "unstable-options", "--format", "json"]
 JUNIT = ["-Z", "unstable-options", "--format", "junit"]
 LOGFILE_WARNING = b"warning: `--logfile` is deprecated"
-DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>'
-
-
-def run(args, env=None, **kw):
-    return harness.run(args, env=env or UNSTABLE_ENV, **kw)
 
 
 def synth(table, args, env=None, **kw):
     return harness.synth(table, args, env=env or UNSTABLE_ENV, **kw)
 
 
-def suite_start(count, seed=None):
-    seed_member = f', "shuffle_seed": {seed}' if seed is not None else ""
-    return f'{{ "type": "suite", "event": "started", "test_count": {count}{seed_member} }}\n'
+def run(args, env=None, **kw):
+    """A run of the default table."""
+    return synth(harness.TABLE, args, env, **kw)
 
 
-def test_start(name):
-    return f'{{ "type": "test", "event": "started", "name": "{name}" }}\n'
+suite_start, suite_end = harness.json_suite_start, harness.json_suite_end
+test_start, test_ok = harness.json_test_start, harness.json_test_ok
 
 
-def test_ok(name):
-    return f'{{ "type": "test", "name": "{name}", "event": "ok" }}\n'
-
-
-def suite_end(event, passed=0, failed=0, ignored=0, filtered=0):
-    return (f'{{ "type": "suite", "event": "{event}", "passed": {passed}, "failed": {failed}, '
-            f'"ignored": {ignored}, "measured": 0, "filtered_out": {filtered}, "exec_time": {{T}} }}\n')
-
-
-def discovered(name, line, end_col):
+def discovered(name, line):
+    """A listed case of the synthetic suite, which says the case in place `line` of its
+    table stands on that line of its source, from column 1 to just past its name."""
     return (f'{{ "type": "test", "event": "discovered", "name": "{name}", "ignore": false, '
-            f'"ignore_message": "", "source_path": "{SOURCE}", "start_line": {line}, "start_col": 4, '
-            f'"end_line": {line}, "end_col": {end_col} }}\n')
+            f'"ignore_message": "", "source_path": "{SOURCE}", "start_line": {line}, "start_col": 1, '
+            f'"end_line": {line}, "end_col": {1 + len(name)} }}\n')
 
 
 def listing_end(tests):
@@ -105,19 +92,19 @@ class ReportCase(harness.BlackBoxCase):
         return json.loads(proc.stdout)
 
 
-class DashboardJson(ReportCase):
+class TwoCaseJson(ReportCase):
     def test_sequential_run(self):
         r = run([*JSON, "--test-threads", "1"])
         self.assertEqual((r.status, r.stderr), (0, b""), r)
-        self.assertMasked(r.stdout, (suite_start(2) + test_start(GRID) + test_ok(GRID) + test_start(DEFAULTS)
-                                     + test_ok(DEFAULTS) + suite_end("ok", passed=2)).encode())
+        self.assertMasked(r.stdout, (suite_start(2) + test_start(FIRST) + test_ok(FIRST) + test_start(SECOND)
+                                     + test_ok(SECOND) + suite_end("ok", passed=2)).encode())
 
     def test_parallel_run_starts_both_before_any_result(self):
         r = run(JSON)
         self.assertEqual((r.status, r.stderr), (0, b""), r)
         lines = harness.mask(r.stdout).decode().splitlines(keepends=True)
-        self.assertEqual(lines[:3], [suite_start(2), test_start(GRID), test_start(DEFAULTS)])
-        self.assertIn(lines[3:5], ([test_ok(GRID), test_ok(DEFAULTS)], [test_ok(DEFAULTS), test_ok(GRID)]))
+        self.assertEqual(lines[:3], [suite_start(2), test_start(FIRST), test_start(SECOND)])
+        self.assertIn(lines[3:5], ([test_ok(FIRST), test_ok(SECOND)], [test_ok(SECOND), test_ok(FIRST)]))
         self.assertEqual(lines[5:], [suite_end("ok", passed=2)])
         self.assertIsInstance(records(r.stdout)[-1]["exec_time"], float)
 
@@ -125,13 +112,13 @@ class DashboardJson(ReportCase):
         r = run([*JSON, "--list"])
         self.assertEqual((r.status, r.stderr), (0, b""), r)
         self.assertEqual(r.stdout.decode(), '{ "type": "suite", "event": "discovery" }\n'
-                         + discovered(GRID, 6, 61) + discovered(DEFAULTS, 13, 57) + listing_end(2))
+                         + discovered(FIRST, 1) + discovered(SECOND, 2) + listing_end(2))
 
     def test_selecting_nothing(self):
-        listing = run([*JSON, "--list", "--exact", "dashboard_layout"])
+        listing = run([*JSON, "--list", "--exact", "case"])
         self.assertEqual(listing.stdout.decode(), '{ "type": "suite", "event": "discovery" }\n' + listing_end(0))
         self.assertEqual(listing.status, 0)
-        r = run([*JSON, "--exact", "dashboard_layout"])
+        r = run([*JSON, "--exact", "case"])
         self.assertEqual(r.status, 0, r)
         self.assertMasked(r.stdout, (suite_start(0) + suite_end("ok", filtered=2)).encode())
 
@@ -139,22 +126,19 @@ class DashboardJson(ReportCase):
         r = run([*JSON, "--report-time"])
         self.assertEqual(r.status, 0, r)
         results = by_name(records(r.stdout))
-        self.assertEqual(set(results), {GRID, DEFAULTS})
+        self.assertEqual(set(results), {FIRST, SECOND})
         for rec in results.values():
             self.assertIsInstance(rec["exec_time"], (int, float))
         self.assertNotRegex(r.stdout, rb'"exec_time": [0-9.]*e')
 
 
-class DashboardJunit(ReportCase):
+class TwoCaseJunit(ReportCase):
     def test_passing_run_is_one_line(self):
         r = run([*JUNIT, "--test-threads", "1"])
         self.assertEqual((r.status, r.stderr), (0, b""), r)
-        self.assertEqual(r.stdout.decode(),
-                         DECLARATION + '<testsuites><testsuite name="test" package="test" id="0" errors="0" '
-                         'failures="0" tests="2" skipped="0" >'
-                         f'<testcase classname="integration" name="{GRID}" time="0"/>'
-                         f'<testcase classname="integration" name="{DEFAULTS}" time="0"/>'
-                         '<system-out/><system-err/></testsuite></testsuites>\n')
+        self.assertEqual(r.stdout.decode(), harness.junit_document(
+            f'<testcase classname="integration" name="{FIRST}" time="0"/>'
+            f'<testcase classname="integration" name="{SECOND}" time="0"/>', tests=2))
 
     def test_parallel_run_is_valid(self):
         r = run([*JUNIT, "--report-time"])
@@ -165,14 +149,12 @@ class DashboardJunit(ReportCase):
     def test_selecting_nothing(self):
         r = run([*JUNIT, "nothing_has_this_name"])
         self.assertEqual(r.status, 0, r)
-        self.assertEqual(r.stdout.decode(),
-                         DECLARATION + '<testsuites><testsuite name="test" package="test" id="0" errors="0" '
-                         'failures="0" tests="0" skipped="0" ><system-out/><system-err/></testsuite></testsuites>\n')
+        self.assertEqual(r.stdout.decode(), harness.junit_document("", tests=0))
 
     def test_listing_is_the_pretty_listing(self):
         r = run([*JUNIT, "--list"])
         self.assertEqual((r.status, r.stderr), (0, b""), r)
-        self.assertEqual(r.stdout.decode(), f"{GRID}: test\n{DEFAULTS}: test\n\n2 tests, 0 benchmarks\n")
+        self.assertEqual(r.stdout.decode(), f"{FIRST}: test\n{SECOND}: test\n\n2 tests, 0 benchmarks\n")
 
 
 class SyntheticOutcomes(ReportCase):
@@ -228,7 +210,7 @@ class SyntheticOutcomes(ReportCase):
                                                    "tests/support/synthetic_suite.cpp:5:1"])
 
     def test_time_limit_failure(self):
-        env = dict(UNSTABLE_ENV, DASHBOARD_TEST_TIME_UNIT="1,2")
+        env = dict(UNSTABLE_ENV, SYNTH_TEST_TIME_UNIT="1,2")
         table = "slow|kind:unit|print:late\\n|busy:30"
         r = synth(table, [*JSON, "--ensure-time"], env=env)
         self.assertEqual(r.status, 101, r)
@@ -259,7 +241,7 @@ class ShuffledRuns(ReportCase):
         for args, env, seed in (
                 ([], {}, None),
                 (["--shuffle-seed", "18446744073709551615"], {}, 18446744073709551615),
-                ([], {"DASHBOARD_TEST_SHUFFLE_SEED": "7"}, 7)):
+                ([], {"SYNTH_TEST_SHUFFLE_SEED": "7"}, 7)):
             with self.subTest(args=args, env=env):
                 r = synth(self.TABLE, [*JSON, "--test-threads", "1", *args], env=dict(UNSTABLE_ENV, **env))
                 self.assertEqual(r.status, 0, r)
@@ -331,14 +313,14 @@ class LogFile(ReportCase):
                 with self.subTest(args=args, fmt=fmt):
                     r = run([*fmt, "--test-threads", "1", "--logfile", path, *args])
                     self.assertEqual((r.status, r.stderr), (0, LOGFILE_WARNING), r)
-                    self.assertMasked(self.log(), (line.format(GRID) + line.format(DEFAULTS)).encode())
+                    self.assertMasked(self.log(), (line.format(FIRST) + line.format(SECOND)).encode())
 
     def test_listing_lines(self):
         path = os.path.join(self.dir, "list.log")
         for fmt in (JSON, JUNIT):
             r = run([*fmt, "--list", "--logfile", path])
             self.assertEqual(r.status, 0, r)
-            self.assertEqual(self.log("list.log"), f"test {GRID}\ntest {DEFAULTS}\n".encode())
+            self.assertEqual(self.log("list.log"), f"test {FIRST}\ntest {SECOND}\n".encode())
 
     def test_result_words_and_raw_names(self):
         path = os.path.join(self.dir, "run.log")

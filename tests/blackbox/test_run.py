@@ -5,7 +5,7 @@ import unittest
 
 import harness
 
-UNSTABLE = harness.clean_env(DASHBOARD_TEST_UNSTABLE_FEATURES="1")
+UNSTABLE = harness.UNSTABLE_ENV
 
 
 def result_lines(stdout: bytes):
@@ -43,13 +43,12 @@ class Runs(harness.BlackBoxCase):
         self.assertEqual(r.status, 0, r)
         self.assertEqual(result_lines(r.stdout), ["test a_bench ... ok", "test b_test ... ok"])
 
-    def test_shuffle_seed_orders_the_dashboard_cases(self):
-        grid = "test dashboard_layout_grid_baseline_defines_three_column_shell ... ok"
-        defaults = "test dashboard_layout_tests_refresh_and_selection_defaults ... ok"
-        for seed, order in (("0", [grid, defaults]), ("1", [defaults, grid])):
+    def test_shuffle_seed_orders_the_cases(self):
+        first, second = (f"test {name} ... ok" for name in (harness.FIRST, harness.SECOND))
+        for seed, order in (("0", [first, second]), ("2", [second, first])):
             with self.subTest(seed=seed):
-                r = harness.run(["-Z", "unstable-options", "--shuffle-seed", seed, "--test-threads", "1"],
-                                env=UNSTABLE)
+                r = harness.synth(args=["-Z", "unstable-options", "--shuffle-seed", seed, "--test-threads", "1"],
+                                  env=UNSTABLE)
                 self.assertEqual(r.status, 0, r)
                 self.assertIn(f"running 2 tests (shuffle seed: {seed})".encode(), r.stdout)
                 self.assertEqual(result_lines(r.stdout), order)

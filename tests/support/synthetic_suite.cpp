@@ -189,6 +189,6 @@ std::vector<TestCase> table_from(std::string_view spec) {
 int main() {
     const char* spec = std::getenv("SYNTH_TABLE");
     const std::vector<TestCase> table = table_from(spec ? spec : "");
-    runner::run_static_table(table, {.settings_prefix = "DASHBOARD_TEST_"});
+    runner::run_static_table(table, {.settings_prefix = "SYNTH_TEST_"});
     return 0;
 }
