@@ -27,7 +27,8 @@
 
 namespace runner {
 
-// What a case declaration says besides its name, body and place.
+// What a case declaration says besides its name, body and place. Every member has
+// a default initialiser, so that a designated initialiser may leave any out.
 struct CaseOptions {
     TestKind kind = TestKind::unknown;
     bool ignore = false;
