@@ -7,6 +7,7 @@
 
 #include "bodies.hpp"
 #include "case_body.hpp"
+#include <runner/core/case_registry.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/entry/run_main.hpp>
 
@@ -18,19 +19,15 @@ int main() {
     std::vector<runner::TestCase> table;
     table.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        runner::TestDescriptor desc;
-        desc.name = bench::case_name(i);
-        desc.source_file = "bench/runner_suite.cpp";
-        desc.start_line = desc.end_line = 1 + i;
-        desc.start_col = 1;
-        desc.end_col = 1 + desc.name.size();
-        desc.kind = runner::TestKind::integration;
-        table.push_back({std::move(desc), runner::TestBody::static_test([fail] {
-                             bench::run_case();
-                             if (fail)
-                                 runner::panic("the case fails on purpose");
-                             return runner::TestFnResult{};
-                         })});
+        runner::TestBody body = runner::TestBody::static_test([fail] {
+            bench::run_case();
+            if (fail)
+                runner::panic("the case fails on purpose");
+            return runner::TestFnResult{};
+        });
+        table.push_back(runner::make_case(bench::case_name(i), std::move(body),
+                                          {"bench/runner_suite.cpp", 1 + i, 1},
+                                          {.kind = runner::TestKind::integration}));
     }
     runner::run_static_table(table, {.settings_prefix = "DASHBOARD_TEST_"});
     return 0;

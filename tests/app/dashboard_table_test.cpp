@@ -1,10 +1,12 @@
-// The executable's table: its descriptors, the spans they claim in the source,
-// the body wrapper and the state renderings.
+// The executable's table of registered checks: their descriptors, the spans they
+// claim in the source, the body wrapper and the state renderings.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dashboard_layout_tests.hpp"
@@ -21,14 +23,39 @@ std::vector<std::string> source_lines(const std::string& relative) {
     return lines;
 }
 
-TEST(DashboardTable, HoldsExactlyTheTwoCasesInNameOrder) {
+const runner::TestCase* find_case(std::span<const runner::TestCase> table, std::string_view name) {
+    for (const runner::TestCase& test : table)
+        if (test.desc.name == name)
+            return &test;
+    return nullptr;
+}
+
+constexpr std::string_view grid_name = "dashboard_layout_grid_baseline_defines_three_column_shell";
+constexpr std::string_view defaults_name = "dashboard_layout_tests_refresh_and_selection_defaults";
+
+// The two known checks, by name; a check added to the file does not change them.
+TEST(DashboardTable, HoldsTheTwoKnownChecks) {
     const auto table = test_table();
-    ASSERT_EQ(table.size(), 2u);
-    const runner::TestDescriptor& grid = table[0].desc;
-    const runner::TestDescriptor& defaults = table[1].desc;
-    EXPECT_EQ(grid.name, "dashboard_layout_grid_baseline_defines_three_column_shell");
-    EXPECT_EQ(defaults.name, "dashboard_layout_tests_refresh_and_selection_defaults");
-    EXPECT_LT(grid.name, defaults.name);
+    const runner::TestCase* grid_case = find_case(table, grid_name);
+    const runner::TestCase* defaults_case = find_case(table, defaults_name);
+    ASSERT_NE(grid_case, nullptr);
+    ASSERT_NE(defaults_case, nullptr);
+    const runner::TestDescriptor& grid = grid_case->desc;
+    const runner::TestDescriptor& defaults = defaults_case->desc;
+    EXPECT_EQ((std::vector<std::uint64_t>{grid.start_line, grid.start_col, grid.end_line, grid.end_col}),
+              (std::vector<std::uint64_t>{6, 4, 6, 61}));
+    EXPECT_EQ((std::vector<std::uint64_t>{defaults.start_line, defaults.start_col, defaults.end_line,
+                                          defaults.end_col}),
+              (std::vector<std::uint64_t>{13, 4, 13, 57}));
+    // Its body runs through CheckPolicy: nothing returned is status 0, a success.
+    EXPECT_TRUE(defaults_case->body.test()().ok());
+}
+
+// Every check is an integration case of the checks' file, declared in name order:
+// the runner keeps table order, so the table is in name order.
+TEST(DashboardTable, EveryCheckIsAnIntegrationCaseInNameOrder) {
+    const auto table = test_table();
+    ASSERT_GE(table.size(), 2u);
     for (const auto& test : table) {
         const auto& d = test.desc;
         EXPECT_FALSE(d.ignore);
@@ -39,13 +66,13 @@ TEST(DashboardTable, HoldsExactlyTheTwoCasesInNameOrder) {
         EXPECT_FALSE(d.no_run);
         EXPECT_EQ(d.kind, runner::TestKind::integration);
         EXPECT_EQ(test.body.kind(), runner::TestBody::Kind::static_test);
+        EXPECT_EQ(d.end_line, d.start_line);
         EXPECT_EQ(d.end_col - d.start_col, d.name.size());
     }
-    EXPECT_EQ((std::vector<std::uint64_t>{grid.start_line, grid.start_col, grid.end_line, grid.end_col}),
-              (std::vector<std::uint64_t>{6, 4, 6, 61}));
-    EXPECT_EQ((std::vector<std::uint64_t>{defaults.start_line, defaults.start_col, defaults.end_line,
-                                          defaults.end_col}),
-              (std::vector<std::uint64_t>{13, 4, 13, 57}));
+    for (std::size_t i = 1; i < table.size(); ++i) {
+        EXPECT_LT(table[i - 1].desc.name, table[i].desc.name);
+        EXPECT_LT(table[i - 1].desc.start_line, table[i].desc.start_line);
+    }
 }
 
 // The spans are true: the source file has each name exactly where its descriptor says.
@@ -59,12 +86,18 @@ TEST(DashboardTable, SpansPointAtTheNamesInTheSource) {
     }
 }
 
+// On the two known checks alone, as the executable has them.
 TEST(DashboardTable, ShuffleSeedZeroKeepsAndSeedOneSwaps) {
     const auto table = test_table();
+    ASSERT_NE(find_case(table, grid_name), nullptr);
+    ASSERT_NE(find_case(table, defaults_name), nullptr);
+    const std::vector<runner::TestCase> two = {*find_case(table, grid_name),
+                                               *find_case(table, defaults_name)};
     for (const auto& [seed, first] : {std::pair{0, 0}, std::pair{1, 1}}) {
-        std::vector<runner::TestCase> cases(table.begin(), table.end());
+        std::vector<runner::TestCase> cases = two;
         runner::shuffle_cases(static_cast<std::uint64_t>(seed), cases);
-        EXPECT_EQ(cases[0].desc.name, table[static_cast<std::size_t>(first)].desc.name) << "seed " << seed;
+        EXPECT_EQ(cases[0].desc.name, two[static_cast<std::size_t>(first)].desc.name)
+            << "seed " << seed;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <runner/core/case_registry.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/entry/run_main.hpp>
@@ -98,13 +99,10 @@ runner::TestFnResult run_behaviour(const Behaviour& b) {
     return {};
 }
 
-TestCase make_case(std::string name, std::string_view attributes_text, std::uint64_t line) {
-    TestCase test{runner::TestDescriptor{}, runner::TestBody::static_test({})};
-    test.desc.name = std::move(name);
-    test.desc.source_file = "tests/support/synthetic_suite.cpp";
-    test.desc.start_line = test.desc.end_line = line;
-    test.desc.start_col = 1;
-    test.desc.end_col = 1 + test.desc.name.size();
+TestCase case_from(std::string name, std::string_view attributes_text, std::uint64_t line) {
+    runner::CaseOptions options;
+    bool compile_fail = false;
+    bool no_run = false;
     Behaviour b;
     bool bench = false;
     for (std::string_view attr : split(attributes_text, '|')) {
@@ -124,38 +122,42 @@ TestCase make_case(std::string name, std::string_view attributes_text, std::uint
         else if (key == "sleep") b.sleep_ms = std::stoi(value);
         else if (key == "busy") b.busy_ms = std::stoi(value);
         else if (key == "throw_int") b.throw_int = true;
-        else if (key == "ignore") test.desc.ignore = true;
+        else if (key == "ignore") options.ignore = true;
         else if (key == "ignore_msg") {
-            test.desc.ignore = true;
-            test.desc.ignore_message = value;
+            options.ignore = true;
+            options.ignore_message = value;
         } else if (key == "should_panic")
-            test.desc.panic_expectation = has_value ? runner::PanicExpectation::expected_with_message(value)
-                                                    : runner::PanicExpectation::expected();
+            options.panic_expectation =
+                has_value ? runner::PanicExpectation::expected_with_message(value)
+                          : runner::PanicExpectation::expected();
         else if (key == "kind") {
-            test.desc.kind = value == "unit"          ? runner::TestKind::unit
-                             : value == "integration" ? runner::TestKind::integration
-                             : value == "doctest"     ? runner::TestKind::doctest
-                                                      : runner::TestKind::unknown;
+            options.kind = value == "unit"          ? runner::TestKind::unit
+                           : value == "integration" ? runner::TestKind::integration
+                           : value == "doctest"     ? runner::TestKind::doctest
+                                                    : runner::TestKind::unknown;
         } else if (key == "bench") bench = true;
         else if (key == "bench_bytes") {
             bench = true;
             b.bench_bytes = std::stoull(value);
-        } else if (key == "compile_fail") test.desc.compile_fail = true;
-        else if (key == "no_run") test.desc.no_run = true;
+        } else if (key == "compile_fail") compile_fail = true;
+        else if (key == "no_run") no_run = true;
         else {
             std::fprintf(stderr, "synthetic_suite: unknown attribute '%.*s'\n", static_cast<int>(key.size()),
                          key.data());
             std::exit(2);
         }
     }
-    if (bench) {
-        test.body = runner::TestBody::static_bench([b](runner::Bencher& bencher) {
+    runner::TestBody body =
+        bench ? runner::TestBody::static_bench([b](runner::Bencher& bencher) {
             bencher.bytes = b.bench_bytes;
             bencher.iter([] { return 0; });
-        });
-    } else {
-        test.body = runner::TestBody::static_test([b] { return run_behaviour(b); });
-    }
+        })
+              : runner::TestBody::static_test([b] { return run_behaviour(b); });
+    TestCase test = runner::make_case(std::move(name), std::move(body),
+                                      {"tests/support/synthetic_suite.cpp", line, 1},
+                                      std::move(options));
+    test.desc.compile_fail = compile_fail;
+    test.desc.no_run = no_run;
     return test;
 }
 
@@ -170,7 +172,7 @@ std::vector<TestCase> table_from(std::string_view spec) {
         const std::string_view attributes = bar == std::string_view::npos ? "" : entry.substr(bar + 1);
         const std::size_t star = head.find('*');
         if (star == std::string_view::npos) {
-            table.push_back(make_case(unescape(head), attributes, line++));
+            table.push_back(case_from(unescape(head), attributes, line++));
             continue;
         }
         const std::string base = unescape(head.substr(0, star));
@@ -178,7 +180,7 @@ std::vector<TestCase> table_from(std::string_view spec) {
         for (std::size_t i = 0; i < count; ++i) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "_%05zu", i);
-            table.push_back(make_case(base + suffix, attributes, line++));
+            table.push_back(case_from(base + suffix, attributes, line++));
         }
     }
     return table;

@@ -15,32 +15,4 @@ TC(dashboard_layout_tests_refresh_and_selection_defaults) {
     REQUIRE_EQ(default_selection_state, SelectionState::None);
 }
 
-namespace {
-
-template <auto Check>
-runner::TestCase integration_case(const CheckSite& site) {
-    runner::TestDescriptor desc;
-    desc.name = std::string(site.name);
-    desc.source_file = std::string(site.file);
-    desc.start_line = site.line;
-    desc.start_col = site.column;
-    desc.end_line = site.line;
-    desc.end_col = site.end_column();
-    desc.kind = runner::TestKind::integration;
-    return {std::move(desc), runner::TestBody::static_test(&check_body<Check>)};
-}
-
-}  // namespace
-
-std::span<const runner::TestCase> test_table() {
-    // Ordered by name: the runner keeps table order.
-    static const runner::TestCase table[] = {
-        integration_case<&dashboard_layout_grid_baseline_defines_three_column_shell>(
-            dashboard_layout_grid_baseline_defines_three_column_shell_site),
-        integration_case<&dashboard_layout_tests_refresh_and_selection_defaults>(
-            dashboard_layout_tests_refresh_and_selection_defaults_site),
-    };
-    return table;
-}
-
 }  // namespace dashboard_layout_tests

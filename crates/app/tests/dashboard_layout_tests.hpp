@@ -2,28 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <span>
 #include <string>
-#include <string_view>
 #include <type_traits>
 
 #include "dashboard_state.hpp"
-#include <runner/execution/panic.hpp>
+#include <runner/core/case_registry.hpp>
 #include <runner/core/test_types.hpp>
+#include <runner/execution/panic.hpp>
 #include "text_file.hpp"
 
 namespace dashboard_layout_tests {
-
-// Where a check's name stands in its source file.
-struct CheckSite {
-    std::string_view name;
-    std::string_view file;
-    std::uint64_t line;
-    std::uint64_t column;  // of the name's first character
-
-    std::uint64_t end_column() const { return column + name.size(); }
-};
 
 // The result a check's completion status gives: 0 is success.
 runner::TestFnResult termination_result(std::int32_t status);
@@ -39,15 +28,26 @@ runner::TestFnResult check_body() {
     }
 }
 
-// The two cases of this executable, in name order.
-std::span<const runner::TestCase> test_table();
+// How the runner calls this executable's checks: a body policy
+// (runner/core/case_registry.hpp).
+struct CheckPolicy {
+    using body_return = void;
+    template <auto Check>
+    static runner::TestFnResult run() {
+        return check_body<Check>();
+    }
+};
+
+// The cases of this executable: every TC check, in declaration order, which is name
+// order (the runner keeps table order).
+inline std::span<const runner::TestCase> test_table() {
+    return runner::registered_cases();
+}
 
 }  // namespace dashboard_layout_tests
 
-// Declares the check `name`, recording where its name stands: right after "TC(".
-#define TC(name)                                                                  \
-    inline constexpr ::dashboard_layout_tests::CheckSite name##_site{              \
-        #name, std::source_location::current().file_name(),                       \
-        std::source_location::current().line(),                                   \
-        std::source_location::current().column() + 3};                            \
-    void name()
+// Declares and registers the integration check `name`, its name spanning the
+// columns right after "TC(".
+#define TC(name)                                                \
+    RUNNER_CASE(2, name, ::dashboard_layout_tests::CheckPolicy, \
+                {.kind = ::runner::TestKind::integration})

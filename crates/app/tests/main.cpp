@@ -1,8 +1,5 @@
-// The process entry: hand the test table to the runner.
-#include "dashboard_layout_tests.hpp"
-#include <runner/entry/run_main.hpp>
+// The process entry is the runner's default main (runner::main), which runs the
+// registered checks; this program's settings are named DASHBOARD_TEST_*.
+#include <runner/core/case_registry.hpp>
 
-int main() {
-    runner::run_static_table(dashboard_layout_tests::test_table(), {.settings_prefix = "DASHBOARD_TEST_"});
-    return 0;
-}
+RUNNER_SETTINGS_PREFIX("DASHBOARD_TEST_");
