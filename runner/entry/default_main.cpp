@@ -1,6 +1,6 @@
 // The default entry point (runner::main): runs the registered cases with the
-// program's declared settings prefix. The process arguments come from run_main.cpp,
-// which saves them in an initialiser before main starts.
+// program's declared settings prefix. The process arguments are saved before main
+// starts (runner/base/process.hpp), so main takes none.
 #include <runner/core/case_registry.hpp>
 #include <runner/entry/run_main.hpp>
 
