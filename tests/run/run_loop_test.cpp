@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -123,10 +124,12 @@ TEST(RunLoop, CountsEveryOutcomeAndKeepsFailureMessages) {
     EXPECT_EQ(r->formatter.failed, 2u);
     EXPECT_EQ(r->formatter.ignored, 1u);
     EXPECT_FALSE(r->result.value());
-    EXPECT_EQ(r->formatter.failure_messages,
-              (std::vector<std::optional<std::string>>{
-                  std::nullopt,
-                  "test did not panic as expected at tests/run/run_loop_test.cpp:0:0"}));
+    // The two failing cases finish in either order on two threads.
+    auto messages = r->formatter.failure_messages;
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::optional<std::string>>{
+                            std::nullopt,
+                            "test did not panic as expected at tests/run/run_loop_test.cpp:0:0"}));
 }
 
 // The successes section is the only reader of a passing case's output: the state
