@@ -4,20 +4,21 @@
 #   fuzz/run.sh [SECONDS] [TARGET...]
 #
 # SECONDS: time per target (default 60). TARGET: names of targets to run (default all).
-# A target declares the project sources it needs in lines "// sources: <paths>",
-# paths relative to the project root.
-# Builds go to $FUZZ_BUILD_DIR (default build-fuzz/ in the project root). Each run
-# starts from the committed corpus fuzz/corpus/<target>/, read only; new inputs go
-# to a scratch directory in the build directory, and a crashing input is written
-# there as crash-*. The exit status is non-zero when a build or a run failed.
+# Builds go to $FUZZ_BUILD_DIR (default build-fuzz/ in the project root): one CMake
+# build per mode, <mode>/ in it, configured with -DRUNNER_FUZZ=ON (fuzz/CMakeLists.txt),
+# with the programs at <mode>/<target>. Each run starts from the committed corpus
+# fuzz/corpus/<target>/, read only; new inputs go to corpus-<target>/ in the build
+# directory, shared by the modes, and a crashing input is written to
+# artifacts-<target>/ as crash-*. The exit status is non-zero when a build or a run
+# failed.
 #
 # FUZZ_MODE=asan (default) builds with AddressSanitizer and UndefinedBehaviorSanitizer
 # at -O1; FUZZ_MODE=fast with UndefinedBehaviorSanitizer alone at -O2, several times
 # faster, for long runs. Properties are checked in both. FUZZ_RUNS=N stops a run after
 # N executions (SECONDS still bounds it). FUZZ_ARGS adds libFuzzer options, such as
-# -max_len=1024. A dictionary fuzz/dict/<target>.dict is used when present. Each
-# finished run appends "target mode executions seconds" to executions.tsv in the
-# build directory.
+# -max_len=1024. FUZZ_CXX names the compiler (default clang++-14). A dictionary
+# fuzz/dict/<target>.dict is used when present. Each finished run appends "target mode
+# executions seconds" to executions.tsv in the build directory.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,12 +27,8 @@ shift $(($# > 0 ? 1 : 0))
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 cxx=${FUZZ_CXX:-clang++-14}
 mode=${FUZZ_MODE:-asan}
-# fuzz/support/compat comes first: it supplies what this compiler's library lacks.
-flags=(-std=c++2b -g -fno-sanitize-recover=undefined -fno-omit-frame-pointer
-       -I"$root/fuzz/support/compat" -I"$root/runner" -I"$root/tests" -I"$root/fuzz")
 case $mode in
-    asan) flags+=(-O1 -fsanitize=address,undefined) suffix= ;;
-    fast) flags+=(-O2 -fsanitize=undefined) suffix=-fast ;;
+    asan | fast) ;;
     *)
         echo "FUZZ_MODE must be asan or fast" >&2
         exit 2
@@ -60,34 +57,28 @@ if ((${#targets[@]} == 0)); then
     done
 fi
 
-mkdir -p "$build"
+tree=$build/$mode
+mkdir -p "$tree"
+echo "== configuring $tree ($mode, $cxx)"
+if ! cmake -S "$root" -B "$tree" -DCMAKE_CXX_COMPILER="$cxx" -DRUNNER_FUZZ=ON \
+    -DRUNNER_FUZZ_MODE="$mode" >"$tree/configure.log" 2>&1; then
+    tail -n 30 "$tree/configure.log" >&2
+    echo "configuring failed, see $tree/configure.log" >&2
+    exit 1
+fi
+
 status=0
 for target in "${targets[@]}"; do
-    source_file=$root/fuzz/targets/$target.cpp
-    if [[ ! -f $source_file ]]; then
-        echo "$target: no such target ($source_file)" >&2
+    if [[ ! -f $root/fuzz/targets/$target.cpp ]]; then
+        echo "$target: no such target ($root/fuzz/targets/$target.cpp)" >&2
         status=1
         continue
     fi
-    sources=()
-    read -r -a sources <<<"$(sed -n 's|^// sources:||p' "$source_file" | tr '\n' ' ')"
-    binary=$build/$target$suffix
-    objects=$build/objects-$target$suffix
+    binary=$tree/$target
     echo "== $target: building ($mode)"
-    # Coverage guides the search through the code under test only: the property
-    # checks are left uninstrumented, since tracing their comparisons would take
-    # most of each execution.
-    mkdir -p "$objects"
-    built=1
-    "$cxx" "${flags[@]}" -c "$source_file" -o "$objects/target.o" || built=0
-    linked=("$objects/target.o")
-    for source in "${sources[@]}"; do
-        object=$objects/${source//\//_}.o
-        "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/$source" -o "$object" || built=0
-        linked+=("$object")
-    done
-    if ((built == 0)) || ! "$cxx" "${flags[@]}" -fsanitize=fuzzer "${linked[@]}" -o "$binary"; then
-        echo "$target: build failed" >&2
+    if ! cmake --build "$tree" --target "fuzz_$target" -j "$(nproc)" >"$tree/build-$target.log" 2>&1; then
+        grep -E 'error|Error' "$tree/build-$target.log" | head -n 20 >&2 || true
+        echo "$target: build failed, see $tree/build-$target.log" >&2
         status=1
         continue
     fi
@@ -99,7 +90,7 @@ for target in "${targets[@]}"; do
     [[ -d $root/fuzz/corpus/$target ]] && corpus=("$root/fuzz/corpus/$target")
     dict=()
     [[ -f $root/fuzz/dict/$target.dict ]] && dict=(-dict="$root/fuzz/dict/$target.dict")
-    log=$build/$target$suffix.log
+    log=$tree/$target.log
     echo "== $target: running for ${seconds}s"
     started=$SECONDS
     if "$binary" -max_total_time="$seconds" "${runs[@]}" "${dict[@]}" "${extra[@]}" -print_final_stats=1 \

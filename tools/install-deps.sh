@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev catch2 doctest-dev
     python3 libxml2-utils python3-junitparser
     libinput10
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev clang-format-14
     util-linux procps
 )
 missing=()

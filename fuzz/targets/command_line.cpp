@@ -8,18 +8,6 @@
 // say; the help text names the program and is the only standard output; the log-file
 // warning is the only standard error and comes exactly with --logfile; a fatal error
 // writes its failure report, ending in its message, before unwinding.
-// sources: runner/cli/command_line.cpp runner/cli/build_run_options.cpp
-// sources: runner/cli/command_line_table.cpp runner/cli/environment.cpp
-// sources: runner/cli/help_text.cpp runner/cli/number_rule.cpp runner/cli/time_thresholds.cpp
-// sources: runner/options/scan_arguments.cpp runner/options/option_table.cpp
-// sources: runner/options/option_chars.cpp runner/options/format_usage.cpp
-// sources: runner/console/output_sink.cpp runner/execution/panic.cpp
-// sources: runner/execution/failure_report.cpp runner/execution/backtrace.cpp
-// sources: runner/execution/capture.cpp runner/execution/capture_buffer.cpp
-// sources: runner/execution/large_buffer.cpp
-// sources: runner/execution/thread_name.cpp runner/execution/fd_write.cpp
-// sources: runner/execution/io_error.cpp runner/execution/debug_text.cpp
-// sources: runner/execution/escaped_chars.cpp runner/execution/utf8.cpp
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -37,6 +25,7 @@
 #include <runner/cli/command_line_table.hpp>
 #include <runner/cli/help_text.hpp>
 #include <runner/base/capture.hpp>
+#include <runner/base/settings.hpp>
 #include <runner/execution/failure_report.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/options/scan_arguments.hpp>
@@ -49,11 +38,16 @@ using runner::OptionRow;
 using runner::RunOptions;
 using Args = std::vector<std::string>;
 
-constexpr std::array<std::string_view, 8> setting_names = {
-    runner::setting::unstable_features, runner::setting::time_unit,
-    runner::setting::time_integration,  runner::setting::time_doctest,
-    runner::setting::shuffle,           runner::setting::shuffle_seed,
-    runner::setting::no_capture,        runner::setting::threads,
+// The full names, with the prefix of a program that chooses none.
+const std::array<std::string, 8> setting_names = {
+    runner::setting_name(runner::setting::unstable_features),
+    runner::setting_name(runner::setting::time_unit),
+    runner::setting_name(runner::setting::time_integration),
+    runner::setting_name(runner::setting::time_doctest),
+    runner::setting_name(runner::setting::shuffle),
+    runner::setting_name(runner::setting::shuffle_seed),
+    runner::setting_name(runner::setting::no_capture),
+    runner::setting_name(runner::setting::threads),
 };
 
 // What parse_command_line must do, and which settings it must read on the way.
@@ -328,7 +322,7 @@ void check_failure_report(const std::string& report, const std::string& message)
                 "no failure report");
     const std::string tail = ":\n" + message + "\n";
     fuzz::check(
-        report.ends_with(tail) || report.ends_with(tail + std::string(runner::backtrace_note)),
+        report.ends_with(tail) || report.ends_with(tail + runner::backtrace_note()),
         "the failure report does not end in the message");
 }
 

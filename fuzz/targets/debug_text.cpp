@@ -1,6 +1,3 @@
-// sources: runner/execution/debug_text.cpp runner/execution/escaped_chars.cpp
-// sources: runner/execution/utf8.cpp
-//
 // Renders arbitrary bytes as a debug text and reads the rendering back: it is quoted,
 // valid UTF-8 with no control characters, leaves no escaped code point unescaped,
 // and decodes to exactly the original bytes.

@@ -1,6 +1,3 @@
-// sources: runner/options/format_usage.cpp runner/options/option_table.cpp
-// sources: runner/options/option_chars.cpp runner/execution/utf8.cpp
-//
 // Renders tables built from arbitrary bytes and reads the help block back: every row
 // in order, its description's words unchanged, and display lines poured greedily
 // into 54 bytes, longer only for a single word.

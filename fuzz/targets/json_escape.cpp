@@ -4,8 +4,6 @@
 // and control bytes escaped, invalid UTF-8 replaced, all else unchanged); the record
 // parses as JSON; the string reads back as the input with invalid UTF-8 replaced; the
 // number is positional and reads back as the same double.
-// sources: runner/reports/json_escape.cpp runner/reports/number_form.cpp
-// sources: runner/execution/utf8.cpp runner/execution/large_buffer.cpp
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

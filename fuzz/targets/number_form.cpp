@@ -4,7 +4,6 @@
 // after a point; infinities as "inf" and "-inf", NaN as "nan" after the sign of its
 // bits (the reports never write either: times are finite). The remaining bytes,
 // if eight more, are a count that must come out as plain decimal digits.
-// sources: runner/reports/number_form.cpp
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>

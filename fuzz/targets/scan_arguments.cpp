@@ -1,7 +1,3 @@
-// sources: runner/options/scan_arguments.cpp runner/options/option_table.cpp
-// sources: runner/options/option_chars.cpp runner/execution/utf8.cpp
-// sources: tests/options/runner_shaped_table.cpp
-//
 // Scans argument lists (NUL-separated; the first byte picks the runner's table or one
 // with multi-byte and short-only names) and checks what the result says about the
 // input: free arguments are input arguments in order; every value is the argument

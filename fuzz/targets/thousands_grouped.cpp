@@ -1,6 +1,5 @@
 // Thousands grouping and bench figures: well-formed groups whose digits are exactly the
 // value correctly rounded to hundredths, as the C library prints it.
-// sources: runner/console/text_forms.cpp
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

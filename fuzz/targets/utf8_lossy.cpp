@@ -4,7 +4,6 @@
 // the result is valid UTF-8 and decoding it again changes nothing; valid input comes
 // back unchanged; the valid prefix ends at the first ill-formed subpart; appending
 // leaves what was there.
-// sources: runner/execution/utf8.cpp
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -4,8 +4,6 @@
 // parser reads them back as that text with its line-end handling (a carriage return
 // in character data becomes a line feed) and attribute normalisation (a raw tab or
 // carriage return in an attribute becomes a space) applied.
-// sources: runner/reports/xml_attribute.cpp runner/reports/cdata_text.cpp runner/execution/utf8.cpp
-// sources: runner/execution/large_buffer.cpp
 #include <cstdint>
 #include <string>
 

@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# Builds two projects that use the runner as any other project would, runs their
+# program (consumer_table.cpp) and checks what it prints, byte for byte:
+#
+#   subdirectory  takes this project in with add_subdirectory() and has its own
+#                 testing on: it must get the library alone, with none of the
+#                 runner's tests and none of the tools they need
+#   installed     installs this project, built with BUILD_TESTING=OFF, to a prefix
+#                 and uses it through find_package(runner CONFIG)
+#
+#   tests/consumers/run.sh [WORK_DIR]      (default: build/consumers)
+#
+# Every step works in a directory of its own under WORK_DIR, made afresh; its output
+# goes to a log there, shown when the step fails. GoogleTest, Python and benchmark
+# are made unfindable for the builds, so that any lookup of them fails the step. The
+# exit status is 0 when every step passed.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd -P)
+root=$(cd "$here/../.." && pwd -P)
+work=${1:-$root/build/consumers}
+mkdir -p "$work"
+work=$(cd "$work" && pwd -P)
+jobs=$(nproc)
+# Makes any lookup of a test tool fail the configuration.
+no_test_tools=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON
+               -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON --no-warn-unused-cli)
+
+failures=0
+timings=()
+
+fail() {
+    echo "consumers: $*" >&2
+    return 1
+}
+
+# step <name> <function> [args...]: runs one step, its output into <name>.log. The
+# step runs as a job of its own, where a failing command ends it (errexit does not
+# act inside a function whose status is tested).
+step() {
+    local name=$1 started=$SECONDS status=0
+    shift
+    echo "== consumers: $name"
+    "$@" >"$work/$name.log" 2>&1 &
+    wait $! || status=$?
+    timings+=("$(printf '%-24s %4ds' "$name" $((SECONDS - started)))")
+    if ((status == 0)); then
+        echo "   ok ($((SECONDS - started))s)"
+    else
+        echo "   FAILED ($((SECONDS - started))s); the end of $work/$name.log:" >&2
+        tail -n 40 "$work/$name.log" | sed 's/^/   | /' >&2
+        failures=$((failures + 1))
+    fi
+    return $status
+}
+
+# A cache entry for a test tool means something looked for one.
+no_tool_lookups() {
+    local found
+    found=$(grep -iE '^[a-z0-9_]*(gtest|gmock|python|node|npm|benchmark)[a-z0-9_]*:' \
+        "$1/CMakeCache.txt" || true)
+    [[ -z $found ]] || fail "$1 looked for test tools:"$'\n'"$found"
+}
+
+# The bytes that differ from run to run or from checkout to checkout: the thread id,
+# the run time, the directory of the consumer's source, and the line in the runner's
+# own sources where it ends a run.
+mask() {
+    local dir_pattern
+    dir_pattern=$(printf '%s' "$here/" | sed 's/[][\.*^$|+?(){}]/\\&/g')
+    sed -E -e "s|$dir_pattern|CONSUMERS/|g" \
+        -e "s/^(thread '[^']*') \([0-9]+\) panicked/\1 (ID) panicked/" \
+        -e 's/(panicked at runner\/[a-z_/]+\.cpp):[0-9]+:[0-9]+:$/\1:LINE:COL:/' \
+        -e 's/finished in [0-9]+\.[0-9]{2}s$/finished in TIME/' "$1"
+}
+
+# expect <label> <status> <stdout file> <stderr file> -- <command...>: runs the
+# command and compares its exit status and its masked output with the expected.
+expect() {
+    local label=$1 want_status=$2 want_out=$3 want_err=$4 status=0
+    shift 5
+    "$@" >"$work/out" 2>"$work/err" || status=$?
+    echo "-- $label: exit status $status"
+    ((status == want_status)) || fail "$label: exit status $status, expected $want_status"
+    diff -u --label "expected stdout" --label "stdout" "$want_out" <(mask "$work/out") ||
+        fail "$label: standard output differs"
+    diff -u --label "expected stderr" --label "stderr" "$want_err" <(mask "$work/err") ||
+        fail "$label: standard error differs"
+}
+
+# What the consumer's program prints: one thread runs the cases in table order, and
+# the settings of other programs' prefixes are not read.
+check_program() {
+    local exe=$1
+    : >"$work/empty"
+    cat >"$work/run.out" <<'EOF'
+
+running 2 tests
+test adds_up ... ok
+test aborts ... FAILED
+
+failures:
+
+---- aborts stdout ----
+
+thread 'aborts' (ID) panicked at CONSUMERS/consumer_table.cpp:15:18:
+the consumer's failure
+note: run with `CONSUMER_TEST_BACKTRACE=1` environment variable to display a backtrace
+
+
+failures:
+    aborts
+
+test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in TIME
+
+EOF
+    expect "a run" 101 "$work/run.out" "$work/empty" -- \
+        env CONSUMER_TEST_THREADS=1 DASHBOARD_TEST_THREADS=0 RUNNER_TEST_THREADS=0 "$exe"
+
+    cat >"$work/invalid.err" <<'EOF'
+
+thread 'main' (ID) panicked at runner/cli/thread_count.cpp:LINE:COL:
+CONSUMER_TEST_THREADS is `0`, should be a positive integer.
+note: run with `CONSUMER_TEST_BACKTRACE=1` environment variable to display a backtrace
+EOF
+    expect "an invalid setting" 101 "$work/empty" "$work/invalid.err" -- \
+        env CONSUMER_TEST_THREADS=0 "$exe"
+}
+
+subdirectory() {
+    local dir=$work/subdirectory
+    rm -rf "$dir"
+    cmake -S "$here/subdirectory" -B "$dir" -DBUILD_TESTING=ON "${no_test_tools[@]}"
+    no_tool_lookups "$dir"
+    cmake --build "$dir" -j "$jobs"
+    # The consumer's own test is its only one.
+    local tests
+    tests=$(ctest --test-dir "$dir" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    [[ $tests == consumer_table_adds_up ]] || fail "ctest lists other tests than the consumer's:"$'\n'"$tests"
+    ctest --test-dir "$dir" --output-on-failure
+    check_program "$dir/consumer_table"
+}
+
+install_runner() {
+    local dir=$work/install-build prefix=$work/prefix
+    rm -rf "$dir" "$prefix"
+    # Unoptimised: the quickest to build, and the package is the same.
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF "${no_test_tools[@]}"
+    no_tool_lookups "$dir"
+    cmake --build "$dir" -j "$jobs"
+    cmake --install "$dir" --prefix "$prefix"
+    # Every header of the runner, at the path it is included by.
+    diff -u --label "runner/" --label "installed" \
+        <(cd "$root" && find runner -name '*.hpp' | sort) \
+        <(cd "$prefix/include" && find runner -name '*.hpp' | sort) ||
+        fail "the installed headers are not the runner's headers"
+}
+
+installed() {
+    local dir=$work/installed prefix=$work/prefix
+    rm -rf "$dir"
+    cmake -S "$here/installed" -B "$dir" -DCMAKE_PREFIX_PATH="$prefix"
+    local found
+    found=$(sed -n 's/^runner_DIR:PATH=//p' "$dir/CMakeCache.txt")
+    [[ $found == "$prefix/lib/cmake/runner" ]] || fail "found the runner's package in '$found'"
+    cmake --build "$dir" -j "$jobs"
+    check_program "$dir/consumer_table"
+}
+
+started=$SECONDS
+step subdirectory subdirectory || true
+step install install_runner && step installed installed || true
+
+echo "== consumers: timings"
+printf '   %s\n' "${timings[@]}" "$(printf '%-24s %4ds' total $((SECONDS - started)))"
+if ((failures)); then
+    echo "consumers: $failures step(s) failed" >&2
+    exit 1
+fi
+echo "consumers: all steps passed"
