@@ -26,7 +26,9 @@
 
 include_guard(GLOBAL)
 
-set(_RUNNER_DISCOVER_TESTS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/RunnerDiscoverTestsScript.cmake")
+# Cached, so that the function finds its script from whichever project calls it.
+set(_RUNNER_DISCOVER_TESTS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/RunnerDiscoverTestsScript.cmake"
+    CACHE INTERNAL "The script that runner_discover_tests runs")
 
 # The CMake bracket argument whose content is value, byte for byte.
 function(_runner_discover_bracket out value)

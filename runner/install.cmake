@@ -7,7 +7,7 @@ set(RUNNER_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/runner
     CACHE STRING "Where the runner's CMake package goes, relative to the install prefix")
 
 get_property(runner_layers GLOBAL PROPERTY RUNNER_LAYER_TARGETS)
-install(TARGETS ${runner_layers} runner
+install(TARGETS ${runner_layers} runner runner_main
     EXPORT runnerTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})

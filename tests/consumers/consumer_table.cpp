@@ -1,28 +1,15 @@
-// The program of a project that uses the runner: a table of two cases, one passing
-// and one that aborts, run with settings named by the program's own prefix.
-#include <runner/core/test_types.hpp>
-#include <runner/entry/run_main.hpp>
+// The program of a project that uses the runner: two cases that declare themselves,
+// one passing and one that aborts, run by the runner's own main with settings named
+// by the program's own prefix.
+#include <runner/core/case_registry.hpp>
 #include <runner/execution/panic.hpp>
 
-namespace {
+RUNNER_SETTINGS_PREFIX("CONSUMER_TEST_");
 
-runner::TestFnResult adds_up() {
+RUNNER_TEST(adds_up) {
     REQUIRE_EQ(2 + 2, 4);
-    return {};
 }
 
-runner::TestFnResult aborts() {
+RUNNER_TEST(aborts) {
     runner::panic("the consumer's failure");
-}
-
-}  // namespace
-
-int main() {
-    static const runner::TestCase table[] = {
-        {{.name = "adds_up", .kind = runner::TestKind::unit},
-         runner::TestBody::static_test(adds_up)},
-        {{.name = "aborts", .kind = runner::TestKind::unit}, runner::TestBody::static_test(aborts)},
-    };
-    runner::run_static_table(table, {.settings_prefix = "CONSUMER_TEST_"});
-    return 0;
 }

@@ -103,7 +103,7 @@ failures:
 
 ---- aborts stdout ----
 
-thread 'aborts' (ID) panicked at CONSUMERS/consumer_table.cpp:15:18:
+thread 'aborts' (ID) panicked at CONSUMERS/consumer_table.cpp:14:18:
 the consumer's failure
 note: run with `CONSUMER_TEST_BACKTRACE=1` environment variable to display a backtrace
 
@@ -127,17 +127,26 @@ EOF
         env CONSUMER_TEST_THREADS=0 "$exe"
 }
 
+# The consumer's cases are its only tests, discovered from its program; the passing one
+# passes and the aborting one fails.
+check_tests() {
+    local dir=$1 tests
+    tests=$(ctest --test-dir "$dir" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+    [[ $tests == $'consumer/adds_up\nconsumer/aborts' ]] ||
+        fail "ctest lists other tests than the consumer's cases:"$'\n'"$tests"
+    ctest --test-dir "$dir" --output-on-failure -R '^consumer/adds_up$'
+    if ctest --test-dir "$dir" -R '^consumer/aborts$' >/dev/null; then
+        fail "the aborting case passed as a CTest test"
+    fi
+}
+
 subdirectory() {
     local dir=$work/subdirectory
     rm -rf "$dir"
     cmake -S "$here/subdirectory" -B "$dir" -DBUILD_TESTING=ON "${no_test_tools[@]}"
     no_tool_lookups "$dir"
     cmake --build "$dir" -j "$jobs"
-    # The consumer's own test is its only one.
-    local tests
-    tests=$(ctest --test-dir "$dir" -N | sed -n 's/^ *Test *#[0-9]*: //p')
-    [[ $tests == consumer_table_adds_up ]] || fail "ctest lists other tests than the consumer's:"$'\n'"$tests"
-    ctest --test-dir "$dir" --output-on-failure
+    check_tests "$dir"
     check_program "$dir/consumer_table"
 }
 
@@ -164,6 +173,7 @@ installed() {
     found=$(sed -n 's/^runner_DIR:PATH=//p' "$dir/CMakeCache.txt")
     [[ $found == "$prefix/lib/cmake/runner" ]] || fail "found the runner's package in '$found'"
     cmake --build "$dir" -j "$jobs"
+    check_tests "$dir"
     check_program "$dir/consumer_table"
 }
 
