@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include <runner/core/case_registry.hpp>
+#include <runner/entry/run_main.hpp>
+#include <runner/execution/panic.hpp>
 #include "bodies.hpp"
 #include "case_body.hpp"
-#include <runner/core/case_registry.hpp>
-#include <runner/execution/panic.hpp>
-#include <runner/entry/run_main.hpp>
 
 int main() {
     const std::size_t count = bench::case_count_from_environment();

@@ -21,11 +21,11 @@
 #include <variant>
 #include <vector>
 
+#include <runner/base/capture.hpp>
+#include <runner/base/settings.hpp>
 #include <runner/cli/command_line_context.hpp>
 #include <runner/cli/command_line_table.hpp>
 #include <runner/cli/help_text.hpp>
-#include <runner/base/capture.hpp>
-#include <runner/base/settings.hpp>
 #include <runner/execution/failure_report.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/options/scan_arguments.hpp>
@@ -321,9 +321,8 @@ void check_failure_report(const std::string& report, const std::string& message)
                     report.find(") panicked at ") != std::string::npos,
                 "no failure report");
     const std::string tail = ":\n" + message + "\n";
-    fuzz::check(
-        report.ends_with(tail) || report.ends_with(tail + runner::backtrace_note()),
-        "the failure report does not end in the message");
+    fuzz::check(report.ends_with(tail) || report.ends_with(tail + runner::backtrace_note()),
+                "the failure report does not end in the message");
 }
 
 }  // namespace

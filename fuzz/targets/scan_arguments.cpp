@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "options/runner_shaped_table.hpp"
 #include <runner/options/scan_arguments.hpp>
+#include "options/runner_shaped_table.hpp"
 #include "support/fuzz_input.hpp"
 
 namespace {

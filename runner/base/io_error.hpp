@@ -59,7 +59,7 @@ enum class ErrorKind : std::uint8_t {
 std::string_view error_kind_name(ErrorKind kind);
 
 class IoError {
-public:
+  public:
     // An operating-system error: "Os { code: 2, kind: NotFound, message: \"...\" }".
     static IoError from_os(int code);
     // The calling thread's last operating-system error.
@@ -78,7 +78,7 @@ public:
     // The display text: for an OS error the system's message and " (os error N)".
     std::string display() const;
 
-private:
+  private:
     enum class Repr : std::uint8_t { os, simple, simple_message, custom };
     Repr repr_ = Repr::simple;
     int code_ = 0;
@@ -89,7 +89,7 @@ private:
 
 // Success or the I/O error of the operation that failed.
 class [[nodiscard]] IoStatus {
-public:
+  public:
     IoStatus() = default;
     IoStatus(IoError error) : error_(std::move(error)) {}  // NOLINT: implicit on purpose
 
@@ -97,15 +97,15 @@ public:
     explicit operator bool() const { return ok(); }
     const IoError& error() const { return *error_; }
 
-private:
+  private:
     std::optional<IoError> error_;
 };
 
 // A value or the I/O error that prevented it.
 template <typename T>
 class [[nodiscard]] IoResult {
-public:
-    IoResult(T value) : value_(std::move(value)) {}      // NOLINT: implicit on purpose
+  public:
+    IoResult(T value) : value_(std::move(value)) {}        // NOLINT: implicit on purpose
     IoResult(IoError error) : error_(std::move(error)) {}  // NOLINT: implicit on purpose
 
     bool ok() const { return value_.has_value(); }
@@ -114,16 +114,16 @@ public:
     const T& value() const { return *value_; }
     const IoError& error() const { return *error_; }
 
-private:
+  private:
     std::optional<T> value_;
     std::optional<IoError> error_;
 };
 
 // Propagates a failed IoStatus or IoResult to the caller.
-#define RUNNER_TRY(expr)                   \
-    do {                                   \
+#define RUNNER_TRY(expr)                     \
+    do {                                     \
         if (auto status_ = (expr); !status_) \
-            return status_.error();        \
+            return status_.error();          \
     } while (false)
 
 }  // namespace runner

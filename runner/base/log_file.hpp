@@ -9,7 +9,7 @@
 namespace runner {
 
 class LogFile {
-public:
+  public:
     // Creates the file, or truncates an existing one, for writing only.
     static IoResult<LogFile> create(const std::filesystem::path& path);
 
@@ -22,7 +22,7 @@ public:
     // Writes the bytes as they are, all of them or an error.
     IoStatus write(std::string_view bytes);
 
-private:
+  private:
     explicit LogFile(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

@@ -9,7 +9,7 @@
 namespace runner {
 
 class OutputSink {
-public:
+  public:
     virtual ~OutputSink() = default;
     // Writes all the bytes, unbuffered, or returns the error of the write that failed.
     virtual IoStatus write(std::string_view bytes) = 0;
@@ -17,24 +17,24 @@ public:
 
 // Writes straight to a file descriptor, retrying partial and interrupted writes.
 class FdSink final : public OutputSink {
-public:
+  public:
     explicit FdSink(int fd) : fd_(fd) {}
     IoStatus write(std::string_view bytes) override;
 
-private:
+  private:
     int fd_;
 };
 
 // Collects the bytes in memory.
 class StringSink final : public OutputSink {
-public:
+  public:
     IoStatus write(std::string_view bytes) override {
         text_.append(bytes);
         return {};
     }
     const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_;
 };
 

@@ -82,7 +82,9 @@ std::size_t valid_utf8_prefix(std::string_view bytes) {
     }
 }
 
-bool is_valid_utf8(std::string_view bytes) { return valid_utf8_prefix(bytes) == bytes.size(); }
+bool is_valid_utf8(std::string_view bytes) {
+    return valid_utf8_prefix(bytes) == bytes.size();
+}
 
 void append_utf8_lossy(std::string& out, std::string_view bytes) {
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());

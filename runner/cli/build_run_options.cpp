@@ -98,7 +98,8 @@ class OptionsBuilder {
         time.error_on_excess = ensure;
         if (auto unit = thresholds_from_environment(setting_name(setting::time_unit), env_))
             time.unit_threshold = *unit;
-        if (auto integration = thresholds_from_environment(setting_name(setting::time_integration), env_))
+        if (auto integration =
+                thresholds_from_environment(setting_name(setting::time_integration), env_))
             time.integration_threshold = *integration;
         if (auto doctest = thresholds_from_environment(setting_name(setting::time_doctest), env_))
             time.doctest_threshold = *doctest;
@@ -127,7 +128,8 @@ class OptionsBuilder {
                                std::string(number_error_reason(*error)) + ")"};
             options_.shuffle_seed = std::get<std::uint64_t>(parsed);
         } else if (unstable_) {
-            if (const std::optional<std::string> setting = env_(setting_name(setting::shuffle_seed))) {
+            if (const std::optional<std::string> setting =
+                    env_(setting_name(setting::shuffle_seed))) {
                 const auto parsed = parse_u64(*setting);
                 if (std::holds_alternative<NumberError>(parsed))
                     panic(setting_name(setting::shuffle_seed) + " is `" + *setting +

@@ -6,8 +6,8 @@
 
 #include <runner/base/environment.hpp>
 #include <runner/base/output_sink.hpp>
-#include <runner/options/scan_arguments.hpp>
 #include <runner/core/run_options.hpp>
+#include <runner/options/scan_arguments.hpp>
 
 namespace runner {
 

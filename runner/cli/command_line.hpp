@@ -13,8 +13,8 @@ namespace runner {
 struct CommandLineOutcome {
     enum class Kind : unsigned char { run_requested, help_shown, refused };
     Kind kind = Kind::run_requested;
-    RunOptions options;             // run_requested
-    std::string message;            // refused: one line, without "error: "
+    RunOptions options;                       // run_requested
+    std::string message;                      // refused: one line, without "error: "
     std::optional<IoError> help_write_error;  // help_shown: writing the help text failed
 };
 

@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include <runner/cli/command_line.hpp>
 #include <runner/base/environment.hpp>
 #include <runner/base/output_sink.hpp>
+#include <runner/cli/command_line.hpp>
 
 namespace runner {
 

@@ -21,8 +21,9 @@ OptionSpec valued(std::string short_name, std::string long_name, std::string hin
 }
 
 std::string time_settings_lines() {
-    return "`" + setting_name(setting::time_unit) + "`, `" + setting_name(setting::time_integration) +
-           "` and\n`" + setting_name(setting::time_doctest) + "` environment variables.\n";
+    return "`" + setting_name(setting::time_unit) + "`, `" +
+           setting_name(setting::time_integration) + "` and\n`" +
+           setting_name(setting::time_doctest) + "` environment variables.\n";
 }
 
 std::vector<OptionSpec> all_rows() {

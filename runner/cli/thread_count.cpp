@@ -3,9 +3,9 @@
 #include <string>
 #include <variant>
 
-#include <runner/cli/command_line.hpp>
 #include <runner/base/processors.hpp>
 #include <runner/base/settings.hpp>
+#include <runner/cli/command_line.hpp>
 #include <runner/cli/number_rule.hpp>
 #include <runner/execution/panic.hpp>
 
@@ -19,8 +19,7 @@ std::uint64_t default_thread_count(const EnvironmentLookup& env) {
     const auto parsed = parse_u64(*value);
     const auto* count = std::get_if<std::uint64_t>(&parsed);
     if (count == nullptr || *count == 0)
-        panic(name + " is `" + *value +
-              "`, should be a positive integer.");
+        panic(name + " is `" + *value + "`, should be a positive integer.");
     return *count;
 }
 

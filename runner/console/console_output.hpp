@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include <runner/base/output_sink.hpp>
 #include <runner/base/io_error.hpp>
+#include <runner/base/output_sink.hpp>
 #include <runner/core/run_options.hpp>
 
 namespace runner {
@@ -13,14 +13,14 @@ namespace runner {
 enum class Color : unsigned char { green, red, yellow, cyan };
 
 class ConsoleOutput {
-public:
+  public:
     ConsoleOutput(OutputSink& sink, bool use_color) : sink_(sink), use_color_(use_color) {}
 
     IoStatus write_plain(std::string_view text);
     IoStatus write_colored(std::string_view text, Color color);
     bool use_color() const { return use_color_; }
 
-private:
+  private:
     OutputSink& sink_;
     bool use_color_;
 };

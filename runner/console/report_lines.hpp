@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include <runner/console/console_output.hpp>
 #include <runner/base/io_error.hpp>
+#include <runner/console/console_output.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {

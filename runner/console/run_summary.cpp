@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include <runner/core/text_forms.hpp>
 #include <runner/base/large_buffer.hpp>
 #include <runner/base/utf8.hpp>
+#include <runner/core/text_forms.hpp>
 
 namespace runner {
 

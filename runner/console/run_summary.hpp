@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include <runner/console/console_output.hpp>
 #include <runner/base/io_error.hpp>
+#include <runner/console/console_output.hpp>
 #include <runner/core/run_state.hpp>
 
 namespace runner {
@@ -12,7 +12,8 @@ namespace runner {
 // "\n{title}:\n", the blocks of the entries with output (decoded as UTF-8, invalid
 // sequences replaced; a failure message follows its case's output as "note: {message}"),
 // "\n{title}:\n" again and the names sorted byte-wise.
-IoStatus write_section(ConsoleOutput& out, std::string_view title, const RunState::Entries& entries);
+IoStatus write_section(ConsoleOutput& out, std::string_view title,
+                       const RunState::Entries& entries);
 
 // "\ntest result: ok. 2 passed; ...; finished in 0.42s\n\n", the word coloured.
 IoStatus write_summary_line(ConsoleOutput& out, const RunState& state);

@@ -98,8 +98,7 @@ IoResult<bool> TerseReport::on_run_finish(const RunState& state) {
     if (state.failed != 0)
         RUNNER_TRY(write_section(out_, "failures", state.failures));
     RUNNER_TRY(write_summary_line(out_, state));
-    if (run_total_ == 1 && state.ignores.size() == 1 &&
-        state.ignores.front().desc.ignore_message) {
+    if (run_total_ == 1 && state.ignores.size() == 1 && state.ignores.front().desc.ignore_message) {
         const TestDescriptor& desc = state.ignores.front().desc;
         std::string note = "test: ";
         note.append(desc.name).append(", ignore_message: ");

@@ -142,16 +142,18 @@ inline CaseOptions options(CaseOptions options) {
 
 // A unit test that must abort: RUNNER_TEST_SHOULD_PANIC(name), or
 // RUNNER_TEST_SHOULD_PANIC(name, "text") when the abort message must contain text.
-#define RUNNER_TEST_SHOULD_PANIC(name, ...)                                    \
-    RUNNER_CASE(24, name, ::runner::VoidBody,                                  \
-                ::runner::detail::should_panic(::runner::TestKind::unit        \
-                                                   __VA_OPT__(, ) __VA_ARGS__))
+#define RUNNER_TEST_SHOULD_PANIC(name, ...) \
+    RUNNER_CASE(                            \
+        24, name, ::runner::VoidBody,       \
+        ::runner::detail::should_panic(::runner::TestKind::unit __VA_OPT__(, ) __VA_ARGS__))
 
 // The program's settings prefix, at namespace scope in any one of its sources:
 //   RUNNER_SETTINGS_PREFIX("DASHBOARD_TEST_");
 // runner::main passes it to the run. Declaring it twice in one program fails to link
 // (multiple definition of runner_settings_prefix_declaration).
-#define RUNNER_SETTINGS_PREFIX(prefix)                                 \
-    extern "C" const char runner_settings_prefix_declaration = 0;      \
-    static const ::runner::detail::SettingsPrefixDeclaration           \
-        runner_settings_prefix_declared_here{(prefix)}
+#define RUNNER_SETTINGS_PREFIX(prefix)                            \
+    extern "C" const char runner_settings_prefix_declaration = 0; \
+    static const ::runner::detail::SettingsPrefixDeclaration      \
+        runner_settings_prefix_declared_here {                    \
+        (prefix)                                                  \
+    }

@@ -3,12 +3,12 @@
 namespace runner {
 
 // Shown report first, then every record.
-#define RUNNER_FAN_OUT(call)                 \
-    do {                                     \
-        RUNNER_TRY(shown_.call);             \
-        for (ReportFormatter* record : records_) \
-            RUNNER_TRY(record->call);        \
-        return {};                           \
+#define RUNNER_FAN_OUT(call)                      \
+    do {                                          \
+        RUNNER_TRY(shown_.call);                  \
+        for (ReportFormatter * record : records_) \
+            RUNNER_TRY(record->call);             \
+        return {};                                \
     } while (false)
 
 IoStatus ReportFanout::on_discovery_start() {
@@ -23,7 +23,8 @@ IoStatus ReportFanout::on_discovery_finish(const ListingCounts& counts) {
     RUNNER_FAN_OUT(on_discovery_finish(counts));
 }
 
-IoStatus ReportFanout::on_run_start(std::uint64_t count, std::optional<std::uint64_t> shuffle_seed) {
+IoStatus ReportFanout::on_run_start(std::uint64_t count,
+                                    std::optional<std::uint64_t> shuffle_seed) {
     RUNNER_FAN_OUT(on_run_start(count, shuffle_seed));
 }
 

@@ -51,15 +51,16 @@ class ReportFormatter {
 }  // namespace runner
 
 // Declares, in a class derived from ReportFormatter, every operation as an override.
-#define RUNNER_REPORT_FORMATTER_OPERATIONS                                                       \
-    IoStatus on_discovery_start() override;                                                      \
+#define RUNNER_REPORT_FORMATTER_OPERATIONS                                                         \
+    IoStatus on_discovery_start() override;                                                        \
     IoStatus on_test_discovered(const TestDescriptor& desc, std::string_view kind_label) override; \
-    IoStatus on_discovery_finish(const ListingCounts& counts) override;                          \
-    IoStatus on_run_start(std::uint64_t count, std::optional<std::uint64_t> shuffle_seed) override; \
-    IoStatus on_test_start(const TestDescriptor& desc) override;                                 \
-    IoStatus on_timeout(const TestDescriptor& desc) override;                                    \
-    IoStatus on_result(const TestDescriptor& desc, const TestOutcome& outcome,                   \
+    IoStatus on_discovery_finish(const ListingCounts& counts) override;                            \
+    IoStatus on_run_start(std::uint64_t count, std::optional<std::uint64_t> shuffle_seed)          \
+        override;                                                                                  \
+    IoStatus on_test_start(const TestDescriptor& desc) override;                                   \
+    IoStatus on_timeout(const TestDescriptor& desc) override;                                      \
+    IoStatus on_result(const TestDescriptor& desc, const TestOutcome& outcome,                     \
                        std::optional<std::chrono::nanoseconds> exec_time, std::string_view output, \
-                       const RunState& state) override;                                          \
-    IoResult<bool> on_run_finish(const RunState& state) override;                                \
+                       const RunState& state) override;                                            \
+    IoResult<bool> on_run_finish(const RunState& state) override;                                  \
     IoStatus on_merged_doctests_times(double total_seconds, double compilation_seconds) override

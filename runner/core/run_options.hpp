@@ -34,10 +34,14 @@ struct TimeOptions {
     // The thresholds of a case's kind; unknown cases use fixed ones.
     TimeThresholds thresholds_for(TestKind kind) const {
         switch (kind) {
-            case TestKind::unit: return unit_threshold;
-            case TestKind::integration: return integration_threshold;
-            case TestKind::doctest: return doctest_threshold;
-            case TestKind::unknown: break;
+            case TestKind::unit:
+                return unit_threshold;
+            case TestKind::integration:
+                return integration_threshold;
+            case TestKind::doctest:
+                return doctest_threshold;
+            case TestKind::unknown:
+                break;
         }
         return {std::chrono::seconds(60), std::chrono::seconds(120)};
     }

@@ -53,13 +53,13 @@ struct TestFailure {
     std::string text;
 };
 class TestFnResult {
-public:
+  public:
     TestFnResult() = default;
     TestFnResult(TestFailure failure) : failure_(std::move(failure.text)) {}  // NOLINT: implicit
     bool ok() const { return !failure_.has_value(); }
     const std::string& failure_text() const { return *failure_; }
 
-private:
+  private:
     std::optional<std::string> failure_;
 };
 
@@ -70,10 +70,12 @@ using BenchFn = std::function<void(Bencher&)>;
 
 // The callable part of a case: a test function or a benchmark function.
 class TestBody {
-public:
+  public:
     enum class Kind : std::uint8_t { static_test, static_bench };
 
-    static TestBody static_test(TestFn fn) { return TestBody(Kind::static_test, std::move(fn), {}); }
+    static TestBody static_test(TestFn fn) {
+        return TestBody(Kind::static_test, std::move(fn), {});
+    }
     static TestBody static_bench(BenchFn fn) {
         return TestBody(Kind::static_bench, {}, std::move(fn));
     }
@@ -83,7 +85,7 @@ public:
     const TestFn& test() const { return test_; }
     const BenchFn& bench() const { return bench_; }
 
-private:
+  private:
     TestBody(Kind kind, TestFn test, BenchFn bench)
         : kind_(kind), test_(std::move(test)), bench_(std::move(bench)) {}
     Kind kind_;
@@ -108,8 +110,15 @@ struct BenchSamples {
 };
 
 class TestOutcome {
-public:
-    enum class Kind : std::uint8_t { ok, failed, failed_with_message, ignored, bench, time_limit_exceeded };
+  public:
+    enum class Kind : std::uint8_t {
+        ok,
+        failed,
+        failed_with_message,
+        ignored,
+        bench,
+        time_limit_exceeded
+    };
 
     static TestOutcome ok() { return TestOutcome(Kind::ok); }
     static TestOutcome failed() { return TestOutcome(Kind::failed); }
@@ -136,7 +145,7 @@ public:
     // The figures of bench.
     const BenchSamples& samples() const { return samples_; }
 
-private:
+  private:
     explicit TestOutcome(Kind kind) : kind_(kind) {}
     Kind kind_;
     std::string message_;

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <optional>
 
-#include <runner/execution/abort_payload.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
+#include <runner/execution/abort_payload.hpp>
 
 namespace runner {
 

@@ -33,7 +33,8 @@ std::string backtrace_note() {
 }
 
 void report_failure(const SourceSite& where, std::string_view message) {
-    std::string report = format_failure_report(current_thread_name(), current_thread_id(), where, message);
+    std::string report =
+        format_failure_report(current_thread_name(), current_thread_id(), where, message);
     if (backtrace_enabled())
         report.append(capture_backtrace());
     else if (!note_written.exchange(true, std::memory_order_relaxed))

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include <runner/base/io_error.hpp>
-#include <runner/execution/start_case.hpp>
 #include <runner/core/report_formatter.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
+#include <runner/execution/start_case.hpp>
 
 namespace runner {
 

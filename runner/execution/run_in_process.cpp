@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include <runner/execution/bench.hpp>
 #include <runner/base/capture.hpp>
+#include <runner/execution/bench.hpp>
 #include <runner/execution/catch_abort.hpp>
 #include <runner/execution/classify_outcome.hpp>
 #include <runner/execution/failure_report.hpp>

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-#include <runner/execution/failure_report.hpp>
-#include <runner/execution/result_queue.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
+#include <runner/execution/failure_report.hpp>
+#include <runner/execution/result_queue.hpp>
 
 namespace runner {
 

@@ -25,10 +25,13 @@ void keep_if(std::vector<TestCase>& cases, Pred keep) {
 std::vector<TestCase> select_cases(const RunOptions& options, std::vector<TestCase> cases) {
     const bool exact = options.exact_match;
     if (!options.filters.empty())
-        keep_if(cases, [&](const TestCase& t) { return matches_any(t.desc.name, options.filters, exact); });
+        keep_if(cases, [&](const TestCase& t) {
+            return matches_any(t.desc.name, options.filters, exact);
+        });
     if (!options.skip_filters.empty())
-        keep_if(cases,
-                [&](const TestCase& t) { return !matches_any(t.desc.name, options.skip_filters, exact); });
+        keep_if(cases, [&](const TestCase& t) {
+            return !matches_any(t.desc.name, options.skip_filters, exact);
+        });
     if (options.exclude_should_panic)
         keep_if(cases, [](const TestCase& t) {
             return t.desc.panic_expectation.kind == PanicExpectation::Kind::not_expected;

@@ -17,8 +17,8 @@ std::uint64_t names_hash(std::span<const TestDescriptor* const> descs);
 std::uint64_t next_draw(std::uint64_t state, std::uint64_t names);
 }  // namespace detail
 
-// Permutes items (a random-access sequence) in place; the order depends only on the seed and on the names and
-// paddings of the items' descriptors (desc_of(item)) in their order before shuffling.
+// Permutes items (a random-access sequence) in place; the order depends only on the seed and on the
+// names and paddings of the items' descriptors (desc_of(item)) in their order before shuffling.
 template <typename Items, typename DescOf>
 void shuffle_by(std::uint64_t seed, Items& items, DescOf desc_of) {
     std::vector<const TestDescriptor*> descs;
@@ -36,7 +36,8 @@ void shuffle_by(std::uint64_t seed, Items& items, DescOf desc_of) {
 }
 
 inline void shuffle_cases(std::uint64_t seed, std::vector<TestCase>& cases) {
-    shuffle_by(seed, cases, [](const TestCase& test) -> const TestDescriptor& { return test.desc; });
+    shuffle_by(seed, cases,
+               [](const TestCase& test) -> const TestDescriptor& { return test.desc; });
 }
 
 }  // namespace runner

@@ -10,7 +10,7 @@ namespace runner {
 
 template <int CompressionRounds, int FinalizationRounds>
 class SipHasher {
-public:
+  public:
     explicit SipHasher(std::uint64_t key0 = 0, std::uint64_t key1 = 0)
         : v0_(key0 ^ 0x736f6d6570736575ULL),
           v1_(key1 ^ 0x646f72616e646f6dULL),
@@ -56,7 +56,7 @@ public:
         return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
     }
 
-private:
+  private:
     struct State {
         std::uint64_t v0, v1, v2, v3;
         void round() {

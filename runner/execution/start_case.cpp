@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include <runner/execution/catch_abort.hpp>
-#include <runner/base/io_error.hpp>
 #include <runner/base/environment.hpp>
+#include <runner/base/io_error.hpp>
 #include <runner/base/settings.hpp>
-#include <runner/base/threads.hpp>
-#include <runner/execution/panic.hpp>
-#include <runner/execution/run_in_process.hpp>
 #include <runner/base/stream_routing.hpp>
 #include <runner/base/thread_name.hpp>
+#include <runner/base/threads.hpp>
+#include <runner/execution/catch_abort.hpp>
+#include <runner/execution/panic.hpp>
+#include <runner/execution/run_in_process.hpp>
 
 namespace runner {
 

@@ -6,12 +6,11 @@
 #include <optional>
 
 #include <runner/base/threads.hpp>
-#include <runner/execution/result_queue.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
+#include <runner/execution/result_queue.hpp>
 
 namespace runner {
-
 
 struct ExecutionSeams {
     SpawnFn spawn = nullptr;  // nullptr: the system's thread creation

@@ -20,7 +20,7 @@ struct OptionSpec {
 // An ordered list of rows. A row with a short name longer than one character or a
 // long name of one character is a programming error and stops the program.
 class OptionTable {
-public:
+  public:
     explicit OptionTable(std::vector<OptionSpec> rows);
 
     const std::vector<OptionSpec>& rows() const { return rows_; }
@@ -28,7 +28,7 @@ public:
     // The long name when there is one, otherwise the short name.
     const std::string& canonical_name(std::size_t row) const;
 
-private:
+  private:
     std::vector<OptionSpec> rows_;
 };
 

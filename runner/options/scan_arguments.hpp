@@ -14,7 +14,7 @@ namespace runner {
 
 // The options that occurred, by table row, and the free arguments.
 class ParsedArguments {
-public:
+  public:
     explicit ParsedArguments(std::size_t rows) : occurrences_(rows) {}
 
     bool occurred(std::size_t row) const { return !occurrences_[row].empty(); }
@@ -28,13 +28,18 @@ public:
     }
     void add_free_argument(std::string arg) { free_.push_back(std::move(arg)); }
 
-private:
+  private:
     std::vector<std::vector<std::string>> occurrences_;
     std::vector<std::string> free_;
 };
 
 struct ScanFailure {
-    enum class Kind : unsigned char { MissingValue, UnrecognizedOption, RepeatedOption, UnexpectedValue };
+    enum class Kind : unsigned char {
+        MissingValue,
+        UnrecognizedOption,
+        RepeatedOption,
+        UnexpectedValue
+    };
     Kind kind;
     std::string name;  // as typed, without dashes; the canonical name for RepeatedOption
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dashboard_layout_tests.hpp"
 #include <runner/execution/shuffle.hpp>
+#include "dashboard_layout_tests.hpp"
 
 namespace dashboard_layout_tests {
 namespace {
@@ -42,10 +42,11 @@ TEST(DashboardTable, HoldsTheTwoKnownChecks) {
     ASSERT_NE(defaults_case, nullptr);
     const runner::TestDescriptor& grid = grid_case->desc;
     const runner::TestDescriptor& defaults = defaults_case->desc;
-    EXPECT_EQ((std::vector<std::uint64_t>{grid.start_line, grid.start_col, grid.end_line, grid.end_col}),
-              (std::vector<std::uint64_t>{6, 4, 6, 61}));
-    EXPECT_EQ((std::vector<std::uint64_t>{defaults.start_line, defaults.start_col, defaults.end_line,
-                                          defaults.end_col}),
+    EXPECT_EQ(
+        (std::vector<std::uint64_t>{grid.start_line, grid.start_col, grid.end_line, grid.end_col}),
+        (std::vector<std::uint64_t>{6, 4, 6, 61}));
+    EXPECT_EQ((std::vector<std::uint64_t>{defaults.start_line, defaults.start_col,
+                                          defaults.end_line, defaults.end_col}),
               (std::vector<std::uint64_t>{13, 4, 13, 57}));
     // Its body runs through CheckPolicy: nothing returned is status 0, a success.
     EXPECT_TRUE(defaults_case->body.test()().ok());
@@ -106,13 +107,16 @@ TEST(BodyWrapper, StatusZeroIsSuccessAndOthersAFailureText) {
     for (const auto& [status, text] : {std::pair{3, "3"}, std::pair{-1, "-1"}}) {
         const runner::TestFnResult result = termination_result(status);
         ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.failure_text(),
-                  std::string("the test returned a termination value with a non-zero status code (") + text +
-                      ") which indicates a failure");
+        EXPECT_EQ(
+            result.failure_text(),
+            std::string("the test returned a termination value with a non-zero status code (") +
+                text + ") which indicates a failure");
     }
 }
 
-int returns_seven() { return 7; }
+int returns_seven() {
+    return 7;
+}
 
 TEST(BodyWrapper, PassesTheCheckStatusThrough) {
     const runner::TestFnResult result = check_body<&returns_seven>();

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <runner/base/output_sink.hpp>
 #include <runner/cli/command_line_context.hpp>
 #include "cli/fake_environment.hpp"
-#include <runner/base/output_sink.hpp>
 
 namespace runner::testing {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include <runner/console/console_output.hpp>
 #include <runner/base/output_sink.hpp>
+#include <runner/console/console_output.hpp>
 #include <runner/core/run_state.hpp>
 #include <runner/core/test_types.hpp>
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include <runner/execution/bench.hpp>
-#include "execution/case_helpers.hpp"
 #include <runner/execution/panic.hpp>
+#include "execution/case_helpers.hpp"
 
 namespace runner {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include <runner/base/capture.hpp>
-#include "execution/case_helpers.hpp"
-#include <runner/execution/panic.hpp>
 #include <runner/base/stream_routing.hpp>
+#include <runner/execution/panic.hpp>
+#include "execution/case_helpers.hpp"
 
 namespace runner {
 namespace {

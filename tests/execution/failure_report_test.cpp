@@ -7,11 +7,11 @@
 #include <thread>
 
 #include <runner/base/capture.hpp>
-#include "execution/case_helpers.hpp"
-#include <runner/execution/failure_report.hpp>
-#include <runner/execution/panic.hpp>
 #include <runner/base/stream_routing.hpp>
 #include <runner/base/thread_name.hpp>
+#include <runner/execution/failure_report.hpp>
+#include <runner/execution/panic.hpp>
+#include "execution/case_helpers.hpp"
 
 namespace runner {
 namespace {

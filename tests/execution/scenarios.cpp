@@ -15,12 +15,12 @@
 #include <string>
 #include <thread>
 
-#include "execution/case_helpers.hpp"
+#include <runner/base/stream_routing.hpp>
 #include <runner/execution/failure_hook.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/execution/result_queue.hpp>
 #include <runner/execution/start_case.hpp>
-#include <runner/base/stream_routing.hpp>
+#include "execution/case_helpers.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "execution/case_helpers.hpp"
 #include <runner/execution/panic.hpp>
+#include "execution/case_helpers.hpp"
 
 namespace runner {
 namespace {

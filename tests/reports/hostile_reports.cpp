@@ -10,10 +10,10 @@
 #include <vector>
 
 #include <runner/base/output_sink.hpp>
+#include <runner/core/run_state.hpp>
 #include <runner/reports/json_report.hpp>
 #include <runner/reports/junit_names.hpp>
 #include <runner/reports/junit_report.hpp>
-#include <runner/core/run_state.hpp>
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <string>
 
-#include "report_fixture.hpp"
 #include <runner/reports/json_report.hpp>
+#include "report_fixture.hpp"
 
 namespace runner {
 namespace {

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <string>
 
-#include <runner/core/text_forms.hpp>
-#include "report_fixture.hpp"
 #include <runner/base/log_file.hpp>
 #include <runner/core/report_fanout.hpp>
+#include <runner/core/text_forms.hpp>
 #include <runner/reports/log_lines.hpp>
 #include <runner/reports/log_report.hpp>
+#include "report_fixture.hpp"
 
 namespace runner {
 namespace {

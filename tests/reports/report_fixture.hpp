@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_fixture.hpp"
 #include <runner/core/report_formatter.hpp>
 #include <runner/core/run_state.hpp>
 #include <runner/core/test_types.hpp>
+#include "console/console_fixture.hpp"
 
 namespace runner::testing {
 

@@ -12,13 +12,13 @@
 #include <utility>
 
 #include <runner/base/utf8.hpp>
-#include "report_fixture.hpp"
 #include <runner/reports/byte_scan.hpp>
 #include <runner/reports/cdata_text.hpp>
 #include <runner/reports/json_escape.hpp>
 #include <runner/reports/junit_names.hpp>
 #include <runner/reports/number_form.hpp>
 #include <runner/reports/xml_attribute.hpp>
+#include "report_fixture.hpp"
 
 namespace runner {
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include <runner/execution/bench.hpp>
-#include <runner/execution/panic.hpp>
 #include <runner/execution/list_cases.hpp>
+#include <runner/execution/panic.hpp>
 #include <runner/execution/run_cases.hpp>
 #include "support/recording_formatter.hpp"
 

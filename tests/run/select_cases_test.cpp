@@ -50,30 +50,64 @@ TEST(SelectCases, FiltersSkipsAndIgnoredModes) {
     const std::vector<Selection> cases = {
         {"everything, table order", {}, {grid, refresh, "flaky_network!", "panics_on_bad_input"}},
         {"substring filter", with([](RunOptions& o) { o.filters = {"refresh"}; }), {refresh}},
-        {"any filter matches", with([](RunOptions& o) { o.filters = {"grid", "refresh"}; }), {grid, refresh}},
+        {"any filter matches",
+         with([](RunOptions& o) {
+             o.filters = {"grid", "refresh"};
+         }),
+         {grid, refresh}},
         {"exact filter needs the whole name",
-         with([](RunOptions& o) { o.filters = {"dashboard_layout"}; o.exact_match = true; }), {}},
+         with([](RunOptions& o) {
+             o.filters = {"dashboard_layout"};
+             o.exact_match = true;
+         }),
+         {}},
         {"exact filter equal to a name",
-         with([&](RunOptions& o) { o.filters = {refresh}; o.exact_match = true; }), {refresh}},
-        {"empty filter matches every name by substring", with([](RunOptions& o) { o.filters = {""}; }),
+         with([&](RunOptions& o) {
+             o.filters = {refresh};
+             o.exact_match = true;
+         }),
+         {refresh}},
+        {"empty filter matches every name by substring",
+         with([](RunOptions& o) { o.filters = {""}; }),
          {grid, refresh, "flaky_network!", "panics_on_bad_input"}},
         {"empty filter matches no name exactly",
-         with([](RunOptions& o) { o.filters = {""}; o.exact_match = true; }), {}},
-        {"skip by substring", with([](RunOptions& o) { o.skip_filters = {"grid", "flaky", "panics"}; }),
+         with([](RunOptions& o) {
+             o.filters = {""};
+             o.exact_match = true;
+         }),
+         {}},
+        {"skip by substring",
+         with([](RunOptions& o) {
+             o.skip_filters = {"grid", "flaky", "panics"};
+         }),
          {refresh}},
         {"exact skip skips nothing partial",
-         with([](RunOptions& o) { o.skip_filters = {"grid"}; o.exact_match = true; }),
+         with([](RunOptions& o) {
+             o.skip_filters = {"grid"};
+             o.exact_match = true;
+         }),
          {grid, refresh, "flaky_network!", "panics_on_bad_input"}},
-        {"filters before skips", with([](RunOptions& o) { o.filters = {"dashboard"}; o.skip_filters = {"grid"}; }),
+        {"filters before skips",
+         with([](RunOptions& o) {
+             o.filters = {"dashboard"};
+             o.skip_filters = {"grid"};
+         }),
          {refresh}},
-        {"exclude should panic", with([](RunOptions& o) { o.exclude_should_panic = true; }),
+        {"exclude should panic",
+         with([](RunOptions& o) { o.exclude_should_panic = true; }),
          {grid, refresh, "flaky_network!"}},
-        {"include clears ignore flags", with([](RunOptions& o) { o.ignored_mode = IgnoredMode::include; }),
+        {"include clears ignore flags",
+         with([](RunOptions& o) { o.ignored_mode = IgnoredMode::include; }),
          {grid, refresh, "flaky_network", "panics_on_bad_input"}},
-        {"only keeps ignored cases, cleared", with([](RunOptions& o) { o.ignored_mode = IgnoredMode::only; }),
+        {"only keeps ignored cases, cleared",
+         with([](RunOptions& o) { o.ignored_mode = IgnoredMode::only; }),
          {"flaky_network"}},
         {"only with nothing ignored among the filtered",
-         with([](RunOptions& o) { o.filters = {"dashboard"}; o.ignored_mode = IgnoredMode::only; }), {}},
+         with([](RunOptions& o) {
+             o.filters = {"dashboard"};
+             o.ignored_mode = IgnoredMode::only;
+         }),
+         {}},
     };
     for (const Selection& c : cases)
         EXPECT_EQ(selected(c.options), c.expected) << c.label;

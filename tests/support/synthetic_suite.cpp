@@ -16,9 +16,9 @@
 #include <vector>
 
 #include <runner/core/case_registry.hpp>
+#include <runner/entry/run_main.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/panic.hpp>
-#include <runner/entry/run_main.hpp>
 
 namespace {
 
@@ -37,7 +37,8 @@ std::string unescape(std::string_view text) {
         else if (c == 't')
             out.push_back('\t');
         else if (c == 'x' && i + 2 < text.size() + 1) {
-            out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+            out.push_back(
+                static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
             i += 2;
         } else
             out.push_back(c);
@@ -110,52 +111,65 @@ TestCase case_from(std::string name, std::string_view attributes_text, std::uint
             continue;
         const std::size_t colon = attr.find(':');
         const std::string_view key = attr.substr(0, colon);
-        const std::string value = colon == std::string_view::npos ? "" : unescape(attr.substr(colon + 1));
+        const std::string value =
+            colon == std::string_view::npos ? "" : unescape(attr.substr(colon + 1));
         const bool has_value = colon != std::string_view::npos;
         if (key == "pass") {
-        } else if (key == "fail") b.fail = value.empty() ? "explicit failure" : value;
-        else if (key == "return") b.failure_text = value;
-        else if (key == "print") b.print = value;
-        else if (key == "eprint") b.eprint = value;
-        else if (key == "thread_print") b.thread_print = value;
-        else if (key == "bytes") b.bytes = std::stoull(value);
-        else if (key == "sleep") b.sleep_ms = std::stoi(value);
-        else if (key == "busy") b.busy_ms = std::stoi(value);
-        else if (key == "throw_int") b.throw_int = true;
-        else if (key == "ignore") options.ignore = true;
+        } else if (key == "fail")
+            b.fail = value.empty() ? "explicit failure" : value;
+        else if (key == "return")
+            b.failure_text = value;
+        else if (key == "print")
+            b.print = value;
+        else if (key == "eprint")
+            b.eprint = value;
+        else if (key == "thread_print")
+            b.thread_print = value;
+        else if (key == "bytes")
+            b.bytes = std::stoull(value);
+        else if (key == "sleep")
+            b.sleep_ms = std::stoi(value);
+        else if (key == "busy")
+            b.busy_ms = std::stoi(value);
+        else if (key == "throw_int")
+            b.throw_int = true;
+        else if (key == "ignore")
+            options.ignore = true;
         else if (key == "ignore_msg") {
             options.ignore = true;
             options.ignore_message = value;
         } else if (key == "should_panic")
-            options.panic_expectation =
-                has_value ? runner::PanicExpectation::expected_with_message(value)
-                          : runner::PanicExpectation::expected();
+            options.panic_expectation = has_value
+                                            ? runner::PanicExpectation::expected_with_message(value)
+                                            : runner::PanicExpectation::expected();
         else if (key == "kind") {
             options.kind = value == "unit"          ? runner::TestKind::unit
                            : value == "integration" ? runner::TestKind::integration
                            : value == "doctest"     ? runner::TestKind::doctest
                                                     : runner::TestKind::unknown;
-        } else if (key == "bench") bench = true;
+        } else if (key == "bench")
+            bench = true;
         else if (key == "bench_bytes") {
             bench = true;
             b.bench_bytes = std::stoull(value);
-        } else if (key == "compile_fail") compile_fail = true;
-        else if (key == "no_run") no_run = true;
+        } else if (key == "compile_fail")
+            compile_fail = true;
+        else if (key == "no_run")
+            no_run = true;
         else {
-            std::fprintf(stderr, "synthetic_suite: unknown attribute '%.*s'\n", static_cast<int>(key.size()),
-                         key.data());
+            std::fprintf(stderr, "synthetic_suite: unknown attribute '%.*s'\n",
+                         static_cast<int>(key.size()), key.data());
             std::exit(2);
         }
     }
-    runner::TestBody body =
-        bench ? runner::TestBody::static_bench([b](runner::Bencher& bencher) {
-            bencher.bytes = b.bench_bytes;
-            bencher.iter([] { return 0; });
-        })
-              : runner::TestBody::static_test([b] { return run_behaviour(b); });
-    TestCase test = runner::make_case(std::move(name), std::move(body),
-                                      {"tests/support/synthetic_suite.cpp", line, 1},
-                                      std::move(options));
+    runner::TestBody body = bench ? runner::TestBody::static_bench([b](runner::Bencher& bencher) {
+        bencher.bytes = b.bench_bytes;
+        bencher.iter([] { return 0; });
+    })
+                                  : runner::TestBody::static_test([b] { return run_behaviour(b); });
+    TestCase test =
+        runner::make_case(std::move(name), std::move(body),
+                          {"tests/support/synthetic_suite.cpp", line, 1}, std::move(options));
     test.desc.compile_fail = compile_fail;
     test.desc.no_run = no_run;
     return test;
@@ -169,7 +183,8 @@ std::vector<TestCase> table_from(std::string_view spec) {
     for (std::string_view entry : split(spec, ';')) {
         const std::size_t bar = entry.find('|');
         const std::string_view head = entry.substr(0, bar);
-        const std::string_view attributes = bar == std::string_view::npos ? "" : entry.substr(bar + 1);
+        const std::string_view attributes =
+            bar == std::string_view::npos ? "" : entry.substr(bar + 1);
         const std::size_t star = head.find('*');
         if (star == std::string_view::npos) {
             table.push_back(case_from(unescape(head), attributes, line++));

@@ -6,10 +6,10 @@
 #include <string>
 #include <type_traits>
 
-#include "dashboard_state.hpp"
 #include <runner/core/case_registry.hpp>
 #include <runner/core/test_types.hpp>
 #include <runner/execution/panic.hpp>
+#include "dashboard_state.hpp"
 #include "text_file.hpp"
 
 namespace dashboard_layout_tests {

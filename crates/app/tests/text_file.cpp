@@ -1,8 +1,8 @@
 #include "text_file.hpp"
 
 #include <runner/base/read_file.hpp>
-#include <runner/execution/panic.hpp>
 #include <runner/base/utf8.hpp>
+#include <runner/execution/panic.hpp>
 
 namespace dashboard_layout_tests {
 

@@ -12,7 +12,7 @@ namespace dashboard_layout_tests {
 
 // The outcome of reading a text file: its text, or the I/O error.
 class TextRead {
-public:
+  public:
     explicit TextRead(runner::IoResult<std::string> result) : result_(std::move(result)) {}
 
     // The text; aborts with "{context}: {debug rendering of the error}" otherwise.
@@ -20,7 +20,7 @@ public:
                        std::source_location where = std::source_location::current()) &&;
     runner::IoResult<std::string>& result() { return result_; }
 
-private:
+  private:
     runner::IoResult<std::string> result_;
 };
 

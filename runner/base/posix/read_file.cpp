@@ -11,7 +11,7 @@ namespace runner {
 namespace {
 
 class Fd {
-public:
+  public:
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -21,7 +21,7 @@ public:
     }
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -47,9 +47,10 @@ IoResult<std::string> read_whole_file(const std::filesystem::path& path) {
     const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
         return IoError::last_os_error();
-    struct stat info{};
-    const std::size_t expected =
-        ::fstat(fd.get(), &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    struct stat info {};
+    const std::size_t expected = ::fstat(fd.get(), &info) == 0 && info.st_size > 0
+                                     ? static_cast<std::size_t>(info.st_size)
+                                     : 0;
     // The size the file reports is read in one buffer, so memory stays near it;
     // whatever follows (a growing file, a pipe) is appended in chunks.
     std::string bytes;
