@@ -11,17 +11,12 @@
 
 #include <runner/execution/shuffle.hpp>
 #include "dashboard_layout_tests.hpp"
+#include "support/source_lines.hpp"
 
 namespace dashboard_layout_tests {
 namespace {
 
-std::vector<std::string> source_lines(const std::string& relative) {
-    std::ifstream in(std::string(PROJECT_ROOT) + "/" + relative);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using runner::testing::source_lines;
 
 const runner::TestCase* find_case(std::span<const runner::TestCase> table, std::string_view name) {
     for (const runner::TestCase& test : table)

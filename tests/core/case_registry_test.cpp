@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <runner/core/case_registry.hpp>
+#include "support/source_lines.hpp"
 
 #include "core/case_registry_cases.hpp"
 
@@ -69,13 +70,7 @@ std::vector<std::string> names_of(std::span<const runner::TestCase> cases) {
     return names;
 }
 
-std::vector<std::string> source_lines(const std::string& relative) {
-    std::ifstream in(std::string(PROJECT_ROOT) + "/" + relative);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using runner::testing::source_lines;
 
 TEST(CaseRegistry, RecordsNameFileLineAndTheColumnsOfTheName) {
     const runner::TestDescriptor& plain = registered("plain_case").desc;

@@ -64,6 +64,14 @@ TEST(LogLines, NamesAreWrittenUnchanged) {
               "test dashboard_layout_grid_baseline_defines_three_column_shell\n");
 }
 
+// The whole content of a file, read as bytes.
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class LogFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -74,12 +82,7 @@ class LogFileTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    static std::string read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string read(const std::filesystem::path& path) { return file_text(path); }
 
     std::filesystem::path dir_;
 };
@@ -127,24 +130,18 @@ class LogPeekingReport final : public ReportFormatter {
   public:
     explicit LogPeekingReport(std::filesystem::path log) : log_(std::move(log)) {}
     IoStatus on_test_discovered(const TestDescriptor& desc, std::string_view) override {
-        seen.push_back(desc.name + ": " + read_all(log_));
+        seen.push_back(desc.name + ": " + file_text(log_));
         return {};
     }
     IoStatus on_result(const TestDescriptor& desc, const TestOutcome&,
                        std::optional<std::chrono::nanoseconds>, std::string_view,
                        const RunState&) override {
-        seen.push_back(desc.name + ": " + read_all(log_));
+        seen.push_back(desc.name + ": " + file_text(log_));
         return {};
     }
     std::vector<std::string> seen;
 
   private:
-    static std::string read_all(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
     std::filesystem::path log_;
 };
 
