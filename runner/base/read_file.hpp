@@ -10,7 +10,8 @@ namespace runner {
 
 // Every byte of the file, or the error of opening or reading it. The size the file
 // reports is read into one buffer, so that memory stays near the file's size;
-// whatever follows (a growing file, a pipe) is appended in chunks.
+// whatever follows (a growing file) is appended in chunks. A FIFO, socket or device
+// is refused at once (InvalidInput): reading one may never end.
 IoResult<std::string> read_whole_file(const std::filesystem::path& path);
 
 }  // namespace runner

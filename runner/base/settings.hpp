@@ -30,6 +30,7 @@ inline constexpr std::string_view no_capture = "NO_CAPTURE";
 inline constexpr std::string_view threads = "THREADS";
 inline constexpr std::string_view backtrace = "BACKTRACE";
 inline constexpr std::string_view min_stack = "MIN_STACK";
+inline constexpr std::string_view timeout = "TIMEOUT";
 }  // namespace setting
 
 }  // namespace runner

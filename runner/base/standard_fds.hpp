@@ -1,5 +1,8 @@
-// Descriptors 0, 1 and 2 that the process was started without.
+// The standard descriptors: those the process was started without, and standard
+// output kept for a report that must own it.
 #pragma once
+
+#include <optional>
 
 namespace runner {
 
@@ -9,5 +12,10 @@ namespace runner {
 // still fails with EBADF, as a closed one does, so the failure is still reported.
 // Without /dev/null the descriptor stays closed, as it was given.
 void reserve_standard_fds();
+
+// Keeps standard output for the caller alone: returns a new descriptor for it and
+// points descriptor 1 at standard error, so that every byte written to descriptor 1
+// by anyone else lands there. Nothing when it cannot be done (descriptor 1 stays).
+std::optional<int> divert_standard_output();
 
 }  // namespace runner

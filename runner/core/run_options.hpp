@@ -69,6 +69,8 @@ struct RunOptions {
     bool fail_fast = false;
     bool show_output = false;
     bool panic_abort = false;
+    // The time a case may take before it is reported as timed out and let go of.
+    std::optional<std::chrono::seconds> case_time_limit;
 };
 
 }  // namespace runner

@@ -4,12 +4,15 @@
 #include <memory>
 #include <string_view>
 
+#include <runner/base/environment.hpp>
+#include <runner/base/fatal_events.hpp>
 #include <runner/base/io_error.hpp>
 #include <runner/base/output_sink.hpp>
 #include <runner/base/process.hpp>
 #include <runner/base/standard_fds.hpp>
 #include <runner/cli/command_line.hpp>
 #include <runner/cli/thread_count.hpp>
+#include <runner/cli/time_limit.hpp>
 #include <runner/core/report_fanout.hpp>
 #include <runner/entry/format_registry.hpp>
 #include <runner/execution/abort_payload.hpp>
@@ -30,8 +33,29 @@ namespace {
     end_process(101);
 }
 
+std::string io_error_line(const IoError& error) {
+    return "error: io error when listing tests: " + error.debug() + "\n";
+}
+
 [[noreturn]] void fail_with_io_error(const IoError& error) {
-    fail_with("error: io error when listing tests: " + error.debug());
+    (void)FdSink(2).write(io_error_line(error));  // nothing is left to report a failure to
+    end_process(101);
+}
+
+// After an event that ended the run early: the reports are complete, or the error
+// that stopped them is reported; the process then ends as the event asks.
+[[noreturn]] void end_after(const IoStatus& reports, const FatalEvent& event) {
+    if (!reports)
+        (void)FdSink(2).write(io_error_line(reports.error()));  // the process ends either way
+    end_by_fatal_event(event);
+}
+
+// Standard output belongs to a machine-read report: whatever else is written to it
+// (a case's direct writes, output that is not captured) goes to standard error.
+int report_descriptor(ReportFormat format) {
+    if (format != ReportFormat::json && format != ReportFormat::junit)
+        return 1;
+    return divert_standard_output().value_or(1);
 }
 
 std::size_t longest_bench_name(const std::vector<TestCase>& cases) {
@@ -68,17 +92,18 @@ IoStatus list(const RunOptions& options, std::vector<TestCase> cases) {
     return list_cases_with(options, std::move(cases), formatter);
 }
 
-IoResult<bool> run(const RunOptions& options, std::vector<TestCase> cases) {
-    // Settled before anything of the run is written: an invalid thread-count setting
-    // ends the run here.
+IoResult<bool> run(RunOptions options, std::vector<TestCase> cases) {
+    // Settled before anything of the run is written: an invalid thread-count or
+    // time-limit setting ends the run here.
     const std::uint64_t concurrency =
         options.test_threads ? *options.test_threads : default_thread_count();
+    options.case_time_limit = case_time_limit(process_environment);
     const std::unique_ptr<LogReport> log = open_log(options);
-    FdSink out(1);
+    FdSink out(report_descriptor(options.format));
     const std::unique_ptr<ReportFormatter> shown =
         make_run_formatter({out, options, longest_bench_name(cases), concurrency > 1});
     ReportFanout formatter(*shown, records_of(log));
-    return run_cases_with(options, std::move(cases), formatter, concurrency);
+    return run_cases_with(options, std::move(cases), formatter, concurrency, {}, &end_after);
 }
 
 }  // namespace

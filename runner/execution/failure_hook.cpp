@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include <runner/base/capture.hpp>
+#include <runner/base/fatal_events.hpp>
 #include <runner/base/fd_write.hpp>
 #include <runner/base/stream_routing.hpp>
 
@@ -19,6 +20,13 @@ bool installed = false;
 std::mutex install_mutex;
 
 [[noreturn]] void end_process() {
+    // The run reports this thread's abort itself, with its captured output, and ends
+    // the process after it: the streams stay free for its reports.
+    if (fatal_events_held_back_for_this_thread()) {
+        if (const std::terminate_handler next = next_handler.load(); next != nullptr)
+            next();
+        std::abort();
+    }
     // Held until the process ends; the writes below re-enter them on this thread.
     // The C streams' own locks first: a call that writes twice (puts) finishes whole.
     hold_c_streams();

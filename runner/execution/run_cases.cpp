@@ -5,9 +5,13 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 
+#include <runner/base/capture_buffer.hpp>
+#include <runner/base/fatal_events.hpp>
 #include <runner/base/threads.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/panic.hpp>
@@ -32,6 +36,11 @@ std::optional<std::uint64_t> run_seed(const RunOptions& options) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
 }
 
+// Ends the process as the event asks; an error of the reports is lost with it.
+[[noreturn]] void end_after_fatal_event(const IoStatus& /*reports*/, const FatalEvent& event) {
+    end_by_fatal_event(event);
+}
+
 // A benchmark that does not run as one runs its body once, as a test.
 TestBody run_once(const BenchFn& bench) {
     return TestBody::static_test([bench] {
@@ -40,17 +49,50 @@ TestBody run_once(const BenchFn& bench) {
     });
 }
 
+std::string ending_message(const FatalEvent& event, bool raised_by_this_case) {
+    switch (event.kind) {
+        case FatalEvent::Kind::fault:
+            return raised_by_this_case
+                       ? "the test crashed with " + signal_description(event.signal)
+                       : "the run ended before this test finished: a thread crashed with " +
+                             signal_description(event.signal);
+        case FatalEvent::Kind::exit_call:
+        case FatalEvent::Kind::quick_exit_call: {
+            const std::string call =
+                event.kind == FatalEvent::Kind::quick_exit_call ? "quick_exit()"
+                : event.exit_status ? "exit(" + std::to_string(*event.exit_status) + ")"
+                                    : "exit()";
+            return raised_by_this_case
+                       ? "the test called " + call + " while tests were running"
+                       : "the run ended before this test finished: a thread called " + call;
+        }
+        case FatalEvent::Kind::interrupt:
+            break;
+    }
+    return "the run was interrupted by " + signal_description(event.signal) +
+           " before this test finished";
+}
+
+class RunLoop;
+// The run that holds fatal events back, for an event that rises on the main thread.
+RunLoop* active_loop = nullptr;
+
 // The main thread's side of a run: starts cases, waits for results, and hands
-// every event to the formatter and the state, in order.
+// every event to the formatter and the state, in order. An event that ends the run
+// early (a crash, exit(), an interrupt) ends it here too: what is still running is
+// delivered as failed and the run finishes as usual before the process ends.
 class RunLoop {
   public:
     RunLoop(const RunOptions& options, ReportFormatter& formatter, RunState& state,
-            std::uint64_t concurrency, const RunSeams& seams)
+            std::uint64_t concurrency, const RunSeams& seams, Clock::time_point start,
+            RunEnding ending)
         : options_(options),
           formatter_(formatter),
           state_(state),
           concurrency_(concurrency),
           seams_(seams),
+          start_(start),
+          ending_(ending),
           results_(std::make_shared<ResultQueue>()) {}
 
     IoStatus run(std::vector<TestCase> cases) {
@@ -86,28 +128,47 @@ class RunLoop {
                 return selected[id].desc;
             });
 
-        const bool force_ignore = !options_.run_tests;
-        bool stopped = false;
-        if (concurrency_ == 1)
-            RUNNER_TRY(run_sequential(selected, tests, force_ignore, stopped));
-        else
-            RUNNER_TRY(run_parallel(selected, tests, force_ignore, stopped));
-        if (options_.run_benchmarks && !stopped)
-            RUNNER_TRY(run_benchmarks(selected, benches));
-        return {};
+        RUNNER_TRY(arm());
+        const IoStatus status = run_lists(selected, tests, benches);
+        settle();
+        return status;
     }
 
   private:
+    struct Running {
+        TestDescriptor desc;
+        std::shared_ptr<CaptureBuffer> capture;
+        std::optional<WorkerHandle> worker;
+        Clock::time_point started;
+        std::uint64_t order;  // the how-manieth case started
+    };
+    struct Notice {
+        std::uint64_t id;
+        Clock::time_point at;
+    };
+
+    IoStatus run_lists(std::vector<TestCase>& cases, std::deque<std::uint64_t>& tests,
+                       const std::vector<std::uint64_t>& benches) {
+        const bool force_ignore = !options_.run_tests;
+        bool stopped = false;
+        if (concurrency_ == 1)
+            RUNNER_TRY(run_sequential(cases, tests, force_ignore, stopped));
+        else
+            RUNNER_TRY(run_parallel(cases, tests, force_ignore, stopped));
+        if (options_.run_benchmarks && !stopped)
+            RUNNER_TRY(run_benchmarks(cases, benches));
+        return {};
+    }
+
     IoStatus run_sequential(std::vector<TestCase>& cases, const std::deque<std::uint64_t>& tests,
                             bool force_ignore, bool& stopped) {
         for (const std::uint64_t id : tests) {
-            RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
-            auto worker = start_case(std::move(cases[id]), id, force_ignore, options_, results_,
-                                     seams_.execution);
-            CompletedTest result = results_->receive();
-            join_case(std::move(worker), result);
-            const bool stop = options_.fail_fast && result.outcome.is_failure();
-            RUNNER_TRY(deliver(std::move(result)));
+            RUNNER_TRY(start(cases, id, force_ignore));
+            IoResult<CompletedTest> result = next_result();
+            if (!result)
+                return result.error();
+            const bool stop = options_.fail_fast && result.value().outcome.is_failure();
+            RUNNER_TRY(finish(std::move(result.value())));
             if (stop) {
                 stopped = true;
                 break;
@@ -116,65 +177,29 @@ class RunLoop {
         return {};
     }
 
-    struct Running {
-        TestDescriptor desc;  // for the long-running notice
-        std::optional<WorkerHandle> worker;
-    };
-    struct Deadline {
-        std::uint64_t id;
-        Clock::time_point at;
-    };
-
     IoStatus run_parallel(std::vector<TestCase>& cases, std::deque<std::uint64_t>& tests,
                           bool force_ignore, bool& stopped) {
-        std::unordered_map<std::uint64_t, Running> running;
-        std::deque<Deadline> deadlines;  // started in order, so ordered by deadline
         std::uint64_t in_flight = 0;
         while (in_flight > 0 || !tests.empty()) {
             while (in_flight < concurrency_ && !tests.empty()) {
                 const std::uint64_t id = tests.front();
                 tests.pop_front();
-                const Clock::time_point deadline = Clock::now() + seams_.long_running_after;
-                RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
-                TestDescriptor desc = cases[id].desc;
-                auto worker = start_case(std::move(cases[id]), id, force_ignore, options_, results_,
-                                         seams_.execution);
-                running.insert_or_assign(id, Running{std::move(desc), std::move(worker)});
-                deadlines.push_back({id, deadline});
+                const Clock::time_point notice_at = Clock::now() + seams_.long_running_after;
+                RUNNER_TRY(start(cases, id, force_ignore));
+                notices_.push_back({id, notice_at});
                 ++in_flight;
             }
 
-            std::optional<CompletedTest> result;
-            while (!result) {
-                if (deadlines.empty()) {
-                    result = results_->receive();
-                    break;
-                }
-                result = results_->receive_until(deadlines.front().at);
-                const Clock::time_point now = Clock::now();
-                while (!deadlines.empty() && deadlines.front().at <= now) {
-                    const auto it = running.find(deadlines.front().id);
-                    deadlines.pop_front();
-                    if (it != running.end())
-                        RUNNER_TRY(formatter_.on_timeout(it->second.desc));
-                }
-            }
-
-            std::optional<WorkerHandle> worker;
-            if (const auto it = running.find(result->id); it != running.end()) {
-                worker = std::move(it->second.worker);
-                running.erase(it);
-            }
-            join_case(std::move(worker), *result);
-            const bool stop = options_.fail_fast && result->outcome.is_failure();
-            RUNNER_TRY(deliver(std::move(*result)));
+            IoResult<CompletedTest> result = next_result();
+            if (!result)
+                return result.error();
+            const bool stop = options_.fail_fast && result.value().outcome.is_failure();
+            RUNNER_TRY(finish(std::move(result.value())));
             --in_flight;
             if (stop) {
                 // Cases still in flight are abandoned: their results are never read, and
                 // their threads release what they hold when they end.
-                for (auto& [id, abandoned] : running)
-                    if (abandoned.worker)
-                        detach_thread(abandoned.worker->thread());
+                abandon_running();
                 stopped = true;
                 break;
             }
@@ -185,14 +210,115 @@ class RunLoop {
     IoStatus run_benchmarks(std::vector<TestCase>& cases,
                             const std::vector<std::uint64_t>& benches) {
         for (const std::uint64_t id : benches) {
-            RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
-            auto worker =
-                start_case(std::move(cases[id]), id, false, options_, results_, seams_.execution);
-            CompletedTest result = results_->receive();
-            join_case(std::move(worker), result);
-            RUNNER_TRY(deliver(std::move(result)));
+            RUNNER_TRY(start(cases, id, false));
+            IoResult<CompletedTest> result = next_result();
+            if (!result)
+                return result.error();
+            RUNNER_TRY(finish(std::move(result.value())));
         }
         return {};
+    }
+
+    // Sends the case-start event and starts the case; it counts as running until its
+    // result is delivered.
+    IoStatus start(std::vector<TestCase>& cases, std::uint64_t id, bool force_ignore) {
+        RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
+        auto capture = std::make_shared<CaptureBuffer>();
+        // Entered first: a case that runs on this thread may end the run while it runs.
+        const auto entry =
+            running_
+                .insert_or_assign(id, Running{cases[id].desc, capture, std::nullopt, Clock::now(),
+                                              started_++})
+                .first;
+        entry->second.worker = start_case(std::move(cases[id]), id, force_ignore, options_,
+                                          results_, seams_.execution, std::move(capture));
+        return {};
+    }
+
+    // The next result of a running case: one that arrived, or one that the time limit
+    // gave. Results of abandoned cases are dropped; an event that ends the run ends it.
+    IoResult<CompletedTest> next_result() {
+        while (true) {
+            const std::optional<Clock::time_point> deadline = next_deadline();
+            std::optional<ResultQueue::Arrival> arrival = results_->next_until(deadline);
+            if (arrival) {
+                if (const FatalEvent* event = std::get_if<FatalEvent>(&*arrival))
+                    end_early(*event);
+                CompletedTest& result = std::get<CompletedTest>(*arrival);
+                if (running_.contains(result.id))
+                    return std::move(result);
+                continue;
+            }
+            const Clock::time_point now = Clock::now();
+            if (std::optional<CompletedTest> timed_out = take_timed_out(now))
+                return std::move(*timed_out);
+            RUNNER_TRY(send_notices(now));
+        }
+    }
+
+    std::optional<Clock::time_point> next_deadline() const {
+        std::optional<Clock::time_point> deadline;
+        if (!notices_.empty())
+            deadline = notices_.front().at;
+        if (options_.case_time_limit)
+            for (const auto& [id, running] : running_) {
+                const Clock::time_point limit = limit_of(running);
+                if (!deadline || limit < *deadline)
+                    deadline = limit;
+            }
+        return deadline;
+    }
+
+    Clock::time_point limit_of(const Running& running) const {
+        const auto left = Clock::time_point::max() - running.started;
+        const auto limit = std::chrono::duration_cast<Clock::duration>(
+            std::min<std::chrono::duration<double>>(*options_.case_time_limit, left));
+        return running.started + limit;
+    }
+
+    // A case past the time limit: failed with what it printed so far, its thread let go.
+    std::optional<CompletedTest> take_timed_out(Clock::time_point now) {
+        if (!options_.case_time_limit)
+            return std::nullopt;
+        for (auto it = running_.begin(); it != running_.end(); ++it) {
+            if (limit_of(it->second) > now)
+                continue;
+            Running running = std::move(it->second);
+            const std::uint64_t id = it->first;
+            running_.erase(it);
+            if (running.worker)
+                detach_thread(running.worker->thread());
+            std::optional<std::chrono::nanoseconds> exec_time;
+            if (options_.time_options)
+                exec_time = now - running.started;
+            return CompletedTest{
+                id, std::move(running.desc),
+                TestOutcome::failed_with_message(
+                    "timed out after " + std::to_string(options_.case_time_limit->count()) + " s"),
+                exec_time, running.capture->close()};
+        }
+        return std::nullopt;
+    }
+
+    IoStatus send_notices(Clock::time_point now) {
+        while (!notices_.empty() && notices_.front().at <= now) {
+            const auto it = running_.find(notices_.front().id);
+            notices_.pop_front();
+            if (it != running_.end())
+                RUNNER_TRY(formatter_.on_timeout(it->second.desc));
+        }
+        return {};
+    }
+
+    // Joins the case's worker and delivers its result.
+    IoStatus finish(CompletedTest&& result) {
+        std::optional<WorkerHandle> worker;
+        if (const auto it = running_.find(result.id); it != running_.end()) {
+            worker = std::move(it->second.worker);
+            running_.erase(it);
+        }
+        join_case(std::move(worker), result);
+        return deliver(std::move(result));
     }
 
     IoStatus deliver(CompletedTest&& result) {
@@ -202,24 +328,126 @@ class RunLoop {
         return {};
     }
 
+    void abandon_running() {
+        for (auto& [id, abandoned] : running_)
+            if (abandoned.worker)
+                detach_thread(abandoned.worker->thread());
+        running_.clear();
+    }
+
+    IoStatus arm() {
+        RUNNER_TRY(arm_fatal_events(&end_early_on_main_thread, seams_.ending_grace));
+        active_loop = this;
+        watcher_ = std::make_unique<pthread_t>();
+        const int rc = start_thread(*watcher_, usable_stack_size(std::size_t{64} << 10),
+                                    &watch_fatal_events, results_.get());
+        if (rc != 0) {
+            watcher_.reset();
+            (void)disarm_fatal_events();
+            active_loop = nullptr;
+            return IoError::from_os(rc);
+        }
+        return {};
+    }
+
+    // Hands a held event to the run.
+    static void* watch_fatal_events(void* queue) {
+        if (const std::optional<FatalEvent> event = wait_fatal_event())
+            static_cast<ResultQueue*>(queue)->raise(*event);
+        return nullptr;
+    }
+
+    static void end_early_on_main_thread(const FatalEvent& event) {
+        if (active_loop != nullptr)
+            active_loop->end_early(event);
+    }
+
+    // Stops holding events back; one held before that still ends the run here.
+    void settle() {
+        if (!watcher_)
+            return;
+        if (!disarm_fatal_events()) {
+            while (true) {
+                std::optional<ResultQueue::Arrival> arrival = results_->next_until(std::nullopt);
+                if (const FatalEvent* event = std::get_if<FatalEvent>(&*arrival))
+                    end_early(*event);
+            }
+        }
+        join_thread(*watcher_);
+        watcher_.reset();
+        active_loop = nullptr;
+    }
+
+    // Completes the run after an event that ends it early, then ends the process as
+    // the event asks.
+    [[noreturn]] void end_early(const FatalEvent& event) {
+        ending_(complete(event), event);
+        end_by_fatal_event(event);  // `ending` never returns; this holds should it do so
+    }
+
+    IoStatus complete(const FatalEvent& event) {
+        // Results already sent are real ones. Their workers are not joined: one may
+        // wait for a lock that the crashed thread holds.
+        while (std::optional<CompletedTest> result = results_->try_receive()) {
+            const auto it = running_.find(result->id);
+            if (it == running_.end())
+                continue;
+            running_.erase(it);
+            RUNNER_TRY(deliver(std::move(*result)));
+        }
+        // The case that raised the event first, then the others in the order they started.
+        const std::uint64_t raiser = event.case_tag - 1;  // wraps for none
+        std::vector<std::pair<std::uint64_t, Running*>> order;
+        for (auto& [id, running] : running_)
+            order.emplace_back(id, &running);
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            return std::pair(a.first != raiser, a.second->order) <
+                   std::pair(b.first != raiser, b.second->order);
+        });
+        const Clock::time_point now = Clock::now();
+        for (auto& [id, running] : order) {
+            std::optional<std::chrono::nanoseconds> exec_time;
+            if (options_.time_options)
+                exec_time = now - running->started;
+            std::string output = running->capture->try_take().value_or(std::string());
+            RUNNER_TRY(deliver(CompletedTest{
+                id, running->desc,
+                TestOutcome::failed_with_message(ending_message(event, id == raiser)), exec_time,
+                std::move(output)}));
+        }
+        running_.clear();
+        state_.exec_time = now - start_;
+        const IoResult<bool> finished = formatter_.on_run_finish(state_);
+        if (!finished)
+            return finished.error();
+        return {};
+    }
+
     const RunOptions& options_;
     ReportFormatter& formatter_;
     RunState& state_;
     const std::uint64_t concurrency_;
     const RunSeams& seams_;
+    const Clock::time_point start_;
+    const RunEnding ending_;
     // Shared with the workers, so that abandoned ones can still send.
     std::shared_ptr<ResultQueue> results_;
+    std::unordered_map<std::uint64_t, Running> running_;
+    std::deque<Notice> notices_;  // started in order, so ordered by time
+    std::uint64_t started_ = 0;
+    std::unique_ptr<pthread_t> watcher_;
 };
 
 }  // namespace
 
 IoResult<bool> run_cases_with(const RunOptions& options, std::vector<TestCase> cases,
                               ReportFormatter& formatter, std::uint64_t concurrency,
-                              const RunSeams& seams) {
+                              const RunSeams& seams, RunEnding ending) {
     RunState state;
     state.show_output = options.show_output;
     const Clock::time_point start = Clock::now();
-    RunLoop loop(options, formatter, state, std::max<std::uint64_t>(concurrency, 1), seams);
+    RunLoop loop(options, formatter, state, std::max<std::uint64_t>(concurrency, 1), seams, start,
+                 ending != nullptr ? ending : &end_after_fatal_event);
     RUNNER_TRY(loop.run(std::move(cases)));
     state.exec_time = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
     return formatter.on_run_finish(state);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <runner/base/fatal_events.hpp>
 #include <runner/base/io_error.hpp>
 #include <runner/core/report_formatter.hpp>
 #include <runner/core/run_options.hpp>
@@ -18,13 +19,22 @@ struct RunSeams {
     // How long a case runs before its long-running notice.
     std::chrono::nanoseconds long_running_after = std::chrono::seconds(60);
     ExecutionSeams execution;
+    // How long the reports may take to complete after an event that ends the run
+    // early, before the process ends by the event regardless.
+    std::chrono::seconds ending_grace = std::chrono::seconds(5);
 };
+
+// Reports the status of completing the reports after an event that ended the run
+// early (a crash in a case, exit(), an interrupt), then ends the process as the
+// event asks.
+using RunEnding = void (*)(const IoStatus& reports, const FatalEvent& event);
 
 // Runs the selected cases, at most `concurrency` at once (at least 1), and hands every
 // event to the formatter. The result is the run's success flag, or the I/O error
-// that ended it.
+// that ended it. An event that ends the run early completes the reports and calls
+// `ending`, which never returns (by default the process ends as the event asks).
 IoResult<bool> run_cases_with(const RunOptions& options, std::vector<TestCase> cases,
                               ReportFormatter& formatter, std::uint64_t concurrency,
-                              const RunSeams& seams = {});
+                              const RunSeams& seams = {}, RunEnding ending = nullptr);
 
 }  // namespace runner

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <runner/base/capture.hpp>
+#include <runner/base/fatal_events.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/catch_abort.hpp>
 #include <runner/execution/classify_outcome.hpp>
@@ -18,13 +19,22 @@ namespace {
 // run waits for a result from every case it started.
 class CaseRun {
   public:
-    CaseRun(const TestDescriptor& desc, std::uint64_t id, bool no_capture, ResultQueue& results)
-        : desc_(desc), id_(id), no_capture_(no_capture), results_(results) {}
+    CaseRun(const TestDescriptor& desc, std::uint64_t id, bool no_capture,
+            std::shared_ptr<CaptureBuffer> buffer, ResultQueue& results)
+        : desc_(desc),
+          id_(id),
+          no_capture_(no_capture),
+          results_(results),
+          buffer_(buffer ? std::move(buffer) : std::make_shared<CaptureBuffer>()),
+          previous_tag_(thread_case_tag()) {
+        set_thread_case_tag(id + 1);
+    }
     CaseRun(const CaseRun&) = delete;
     CaseRun& operator=(const CaseRun&) = delete;
     ~CaseRun() {
         if (!sent_)
             send(TestOutcome::failed(), std::nullopt);
+        set_thread_case_tag(previous_tag_);
     }
 
     // Calls body with the output captured unless no_capture; an abort becomes its payload.
@@ -46,7 +56,8 @@ class CaseRun {
     std::uint64_t id_;
     bool no_capture_;
     ResultQueue& results_;
-    std::shared_ptr<CaptureBuffer> buffer_ = std::make_shared<CaptureBuffer>();
+    std::shared_ptr<CaptureBuffer> buffer_;
+    std::uint64_t previous_tag_;
     bool sent_ = false;
 };
 
@@ -58,8 +69,8 @@ SourceSite declaration_site(const TestDescriptor& desc) {
 
 void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_t id,
                     bool no_capture, const std::optional<TimeOptions>& time_options,
-                    ResultQueue& results) {
-    CaseRun run(desc, id, no_capture, results);
+                    ResultQueue& results, std::shared_ptr<CaptureBuffer> capture) {
+    CaseRun run(desc, id, no_capture, std::move(capture), results);
     const auto start = std::chrono::steady_clock::now();
     const std::optional<AbortPayload> payload = run.call([&]() -> std::optional<AbortPayload> {
         const TestFnResult result = body();
@@ -77,8 +88,9 @@ void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_
 }
 
 void run_bench_in_process(const TestDescriptor& desc, const BenchFn& body, std::uint64_t id,
-                          bool no_capture, ResultQueue& results) {
-    CaseRun run(desc, id, no_capture, results);
+                          bool no_capture, ResultQueue& results,
+                          std::shared_ptr<CaptureBuffer> capture) {
+    CaseRun run(desc, id, no_capture, std::move(capture), results);
     BenchSamples samples;
     const std::optional<AbortPayload> payload = run.call([&]() -> std::optional<AbortPayload> {
         samples = measure_benchmark(body);

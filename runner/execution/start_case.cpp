@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include <runner/base/environment.hpp>
+#include <runner/base/fatal_events.hpp>
 #include <runner/base/io_error.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/base/stream_routing.hpp>
@@ -46,14 +47,17 @@ struct WorkerJob {
     std::shared_ptr<ResultQueue> results;
     std::shared_ptr<WorkerState> state;
     void (*after_send)();
+    std::shared_ptr<CaptureBuffer> capture;
 };
 
 void* worker_main(void* raw) {
     std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(raw));
     const ThreadNameScope name(job->test.desc.name);
+    // A stack overflow in the case must leave room to report it.
+    const SignalStackScope signal_stack;
     try {
         run_in_process(job->test.desc, job->test.body.test(), job->id, job->no_capture,
-                       job->time_options, *job->results);
+                       job->time_options, *job->results, std::move(job->capture));
     } catch (const abi::__forced_unwind&) {
         throw;
     } catch (...) {
@@ -82,7 +86,8 @@ std::size_t worker_stack_size() {
 std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool force_ignore,
                                        const RunOptions& options,
                                        const std::shared_ptr<ResultQueue>& results,
-                                       const ExecutionSeams& seams) {
+                                       const ExecutionSeams& seams,
+                                       std::shared_ptr<CaptureBuffer> capture) {
     if (force_ignore || test.desc.ignore) {
         results->send({id, std::move(test.desc), TestOutcome::ignored(), std::nullopt, {}});
         return std::nullopt;
@@ -90,14 +95,15 @@ std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool for
     if (const IoStatus routed = install_capture_routing(); !routed)
         panic("failed to set up output capture: " + routed.error().display());
     if (test.body.is_bench()) {
-        run_bench_in_process(test.desc, test.body.bench(), id, options.no_capture, *results);
+        run_bench_in_process(test.desc, test.body.bench(), id, options.no_capture, *results,
+                             std::move(capture));
         return std::nullopt;
     }
 
     auto state = std::make_shared<WorkerState>();
     auto job = std::make_unique<WorkerJob>(WorkerJob{std::move(test), id, options.no_capture,
                                                      options.time_options, results, state,
-                                                     seams.after_send});
+                                                     seams.after_send, std::move(capture)});
     pthread_t thread{};
     const int rc = start_thread(thread, worker_stack_size(), &worker_main, job.get(), seams.spawn);
     if (rc == 0) {
@@ -107,7 +113,7 @@ std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool for
     if (is_thread_limit(rc)) {
         // The thread limit is reached: run the case here and now instead.
         run_in_process(job->test.desc, job->test.body.test(), id, job->no_capture,
-                       job->time_options, *results);
+                       job->time_options, *results, std::move(job->capture));
         return std::nullopt;
     }
     panic("failed to spawn thread to run test: " + IoError::from_os(rc).display());

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include <runner/base/capture_buffer.hpp>
 #include <runner/base/threads.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
@@ -39,11 +40,12 @@ class WorkerHandle {
 // minimum-stack setting gives. When the system's thread limit is reached the case
 // runs synchronously instead; any other failure to create the thread aborts with
 // "failed to spawn thread to run test: {}". No handle when the case ran without a
-// worker.
+// worker. The case's output goes into `capture` when given.
 std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool force_ignore,
                                        const RunOptions& options,
                                        const std::shared_ptr<ResultQueue>& results,
-                                       const ExecutionSeams& seams = {});
+                                       const ExecutionSeams& seams = {},
+                                       std::shared_ptr<CaptureBuffer> capture = nullptr);
 
 // Waits for the worker; an ok outcome becomes "panicked after reporting success"
 // when the worker aborted after sending its result.

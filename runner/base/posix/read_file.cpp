@@ -41,16 +41,37 @@ ssize_t read_full(int fd, char* buffer, std::size_t size) {
     return static_cast<ssize_t>(done);
 }
 
+// What a file that is neither a regular file nor a directory is; nothing for those.
+// A directory keeps the error that reading it gives.
+const char* special_file_kind(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return nullptr;
+}
+
 }  // namespace
 
 IoResult<std::string> read_whole_file(const std::filesystem::path& path) {
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting, so that a FIFO without a writer cannot block the open.
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return IoError::last_os_error();
     struct stat info {};
-    const std::size_t expected = ::fstat(fd.get(), &info) == 0 && info.st_size > 0
-                                     ? static_cast<std::size_t>(info.st_size)
-                                     : 0;
+    if (::fstat(fd.get(), &info) != 0)
+        return IoError::last_os_error();
+    if (const char* what = special_file_kind(info.st_mode))
+        return IoError::with_message(ErrorKind::InvalidInput,
+                                     std::string("not a regular file but ") + what);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return IoError::last_os_error();
+    const std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     // The size the file reports is read in one buffer, so memory stays near it;
     // whatever follows (a growing file, a pipe) is appended in chunks.
     std::string bytes;

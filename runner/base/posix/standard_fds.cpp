@@ -22,4 +22,19 @@ void reserve_standard_fds() {
     }
 }
 
+std::optional<int> divert_standard_output() {
+    const int kept = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (kept < 0)
+        return std::nullopt;
+    int rc = -1;
+    do {
+        rc = ::dup2(2, 1);
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) {
+        ::close(kept);
+        return std::nullopt;
+    }
+    return kept;
+}
+
 }  // namespace runner

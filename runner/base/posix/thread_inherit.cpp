@@ -1,5 +1,5 @@
 // Threads started while a thread's output is captured write into the same
-// capture buffer. Every thread creation of the program passes through here, so
+// capture buffer, and work for the same case. Every thread creation of the program passes through here, so
 // std::thread, std::jthread and std::async all inherit their creator's capture.
 #include <dlfcn.h>
 #include <pthread.h>
@@ -11,6 +11,7 @@
 #include <new>
 
 #include <runner/base/capture.hpp>
+#include <runner/base/fatal_events.hpp>
 
 namespace runner {
 namespace {
@@ -32,10 +33,14 @@ struct Launch {
     void* (*start)(void*);
     void* arg;
     std::shared_ptr<CaptureBuffer> capture;
+    std::uint64_t case_tag;
 };
 
 void* start_with_capture(void* raw) {
     std::unique_ptr<Launch> launch(static_cast<Launch*>(raw));
+    // A fault or exit() in this thread names the case that started it.
+    set_thread_case_tag(launch->case_tag);
+    const SignalStackScope signal_stack;
     // Also unwound by pthread_exit: the thread lets go of the buffer either way.
     const CaptureScope scope(std::move(launch->capture));
     void* (*start)(void*) = launch->start;
@@ -58,12 +63,12 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
                               void* arg) noexcept {
     using namespace runner;
     CaptureBuffer* capture = current_capture();
-    if (capture == nullptr)
+    std::shared_ptr<CaptureBuffer> share =
+        capture != nullptr ? capture->weak_from_this().lock() : nullptr;
+    const std::uint64_t tag = thread_case_tag();
+    if (!share && tag == 0)
         return next_create()(thread, attr, start, arg);
-    std::shared_ptr<CaptureBuffer> share = capture->weak_from_this().lock();
-    if (!share)
-        return next_create()(thread, attr, start, arg);
-    auto* launch = new (std::nothrow) Launch{start, arg, std::move(share)};
+    auto* launch = new (std::nothrow) Launch{start, arg, std::move(share), tag};
     if (launch == nullptr)
         return EAGAIN;
     const int rc = next_create()(thread, attr, &start_with_capture, launch);

@@ -1,0 +1,74 @@
+// What can end a run before its cases finish: a fatal signal in one of its threads,
+// a call of exit() or quick_exit() from a case, or a request to stop from outside.
+// While a run is armed, such an event is held back and handed to the run, which
+// completes its reports and then ends the process as the event asks.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <runner/base/io_error.hpp>
+
+namespace runner {
+
+struct FatalEvent {
+    enum class Kind : unsigned char { fault, exit_call, quick_exit_call, interrupt };
+    Kind kind = Kind::fault;
+    // fault and interrupt: the signal.
+    int signal = 0;
+    // exit_call: the status passed to exit().
+    std::optional<int> exit_status;
+    // The case the raising thread worked for; 0 when it worked for none.
+    std::uint64_t case_tag = 0;
+};
+
+// The signal's name and what it means: "SIGSEGV (segmentation fault)".
+std::string signal_description(int signal);
+
+// The case the calling thread works for, 0 for none. Threads it starts inherit it.
+void set_thread_case_tag(std::uint64_t tag);
+std::uint64_t thread_case_tag();
+
+// Called on the main thread when an event rises there while a case runs on it; it
+// completes the reports and never returns.
+using InlineEnding = void (*)(const FatalEvent&);
+
+// Holds events back for the calling run until disarm_fatal_events(). An event on the
+// main thread outside a case, a second event, or one after the run ends the process
+// at once by the system's default action. Once an event is held, the process ends by
+// it after `grace` at the latest, even if completing the reports blocks.
+IoStatus arm_fatal_events(InlineEnding inline_ending, std::chrono::seconds grace);
+
+// Whether a fatal signal raised by the calling thread now would be held back for the
+// run to report.
+bool fatal_events_held_back_for_this_thread();
+
+// Blocks until an event is held (returned) or the run is disarmed (nothing).
+std::optional<FatalEvent> wait_fatal_event();
+
+// Stops holding events back and puts the previous handling in place. False when an
+// event was held first: the run must then end by it.
+bool disarm_fatal_events();
+
+// Ends the process as the event asks: a signal by its default action, so that the
+// caller sees the signal and a core can be taken; an exit call with status 101.
+[[noreturn]] void end_by_fatal_event(const FatalEvent& event);
+
+// Gives the calling thread, for the life of the scope, an alternate stack for the
+// signal handlers, so that a stack overflow can still be reported. A thread that
+// already has one keeps it.
+class SignalStackScope {
+  public:
+    SignalStackScope();
+    ~SignalStackScope();
+    SignalStackScope(const SignalStackScope&) = delete;
+    SignalStackScope& operator=(const SignalStackScope&) = delete;
+
+  private:
+    void* memory_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace runner

@@ -1,0 +1,284 @@
+#include <runner/base/fatal_events.hpp>
+
+#include <semaphore.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include <runner/base/process.hpp>
+#include <runner/base/threads.hpp>
+
+namespace runner {
+namespace {
+
+// Everything below is read by signal handlers, so it is lock-free and never
+// allocates once armed.
+enum Phase : int { idle, armed, ending };
+std::atomic<int> phase{idle};
+
+std::atomic<int> held_kind{0};
+std::atomic<int> held_signal{0};
+std::atomic<int> held_status{0};
+std::atomic<bool> held_has_status{false};
+std::atomic<std::uint64_t> held_tag{0};
+std::atomic<InlineEnding> inline_ending{nullptr};
+std::atomic<unsigned> grace_seconds{5};
+
+thread_local std::uint64_t case_tag = 0;
+
+constexpr std::array fault_signals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+constexpr std::array stop_signals{SIGINT, SIGTERM, SIGHUP};
+std::array<struct sigaction, fault_signals.size()> previous_fault{};
+std::array<struct sigaction, stop_signals.size()> previous_stop{};
+
+// Posted when an event is held, and when the run disarms.
+sem_t wake;
+
+void set_default_and_raise(int sig) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+}
+
+// The thread that raised a held event waits here for the process to end.
+[[noreturn]] void park() {
+    sigset_t all;
+    sigfillset(&all);
+    for (;;)
+        sigsuspend(&all);
+}
+
+// The bounded wait: ends the process by the held event.
+void on_deadline(int) {
+    const int sig = held_signal.load();
+    if (sig != 0)
+        set_default_and_raise(sig);
+    _exit(sig != 0 ? 128 + sig : 101);
+}
+
+bool hold(FatalEvent::Kind kind, int sig, std::optional<int> status, std::uint64_t tag) {
+    int expected = armed;
+    if (!phase.compare_exchange_strong(expected, ending))
+        return false;
+    held_kind.store(static_cast<int>(kind));
+    held_signal.store(sig);
+    held_status.store(status.value_or(0));
+    held_has_status.store(status.has_value());
+    held_tag.store(tag);
+    struct sigaction action {};
+    action.sa_handler = &on_deadline;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    alarm(grace_seconds.load());
+    return true;
+}
+
+FatalEvent held_event() {
+    FatalEvent event;
+    event.kind = static_cast<FatalEvent::Kind>(held_kind.load());
+    event.signal = held_signal.load();
+    if (held_has_status.load())
+        event.exit_status = held_status.load();
+    event.case_tag = held_tag.load();
+    return event;
+}
+
+void on_fault(int sig) {
+    // A fault the run cannot report from another thread ends the process at once.
+    if (is_main_thread() || !hold(FatalEvent::Kind::fault, sig, std::nullopt, case_tag)) {
+        set_default_and_raise(sig);
+        return;
+    }
+    sem_post(&wake);
+    park();
+}
+
+void on_stop(int sig) {
+    // Whichever thread takes the signal, no case raised it.
+    if (!hold(FatalEvent::Kind::interrupt, sig, std::nullopt, 0)) {
+        set_default_and_raise(sig);
+        return;
+    }
+    sem_post(&wake);
+}
+
+void exit_called(FatalEvent::Kind kind, std::optional<int> status) {
+    if (phase.load() == idle)
+        return;
+    if (!hold(kind, 0, status, case_tag)) {
+        // Another event ends the run; this thread must not tear the process down
+        // beneath its reports.
+        if (phase.load() == ending && !is_main_thread())
+            park();
+        return;
+    }
+    if (is_main_thread()) {
+        const FatalEvent event = held_event();
+        if (const InlineEnding complete = inline_ending.load(); complete != nullptr)
+            complete(event);
+        end_by_fatal_event(event);
+    }
+    sem_post(&wake);
+    park();
+}
+
+void on_exit_call(int status, void*) {
+    exit_called(FatalEvent::Kind::exit_call, status);
+}
+
+void on_quick_exit_call() {
+    exit_called(FatalEvent::Kind::quick_exit_call, std::nullopt);
+}
+
+template <std::size_t N>
+void install(const std::array<int, N>& signals, std::array<struct sigaction, N>& previous,
+             void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : stop_signals)
+        sigaddset(&action.sa_mask, sig);
+    for (std::size_t i = 0; i < N; ++i)
+        sigaction(signals[i], &action, &previous[i]);
+}
+
+template <std::size_t N>
+void restore(const std::array<int, N>& signals, const std::array<struct sigaction, N>& previous) {
+    for (std::size_t i = 0; i < N; ++i)
+        sigaction(signals[i], &previous[i], nullptr);
+}
+
+}  // namespace
+
+std::string signal_description(int sig) {
+    const char* meaning = nullptr;
+    const char* name = nullptr;
+    switch (sig) {
+        case SIGSEGV:
+            name = "SIGSEGV", meaning = "segmentation fault";
+            break;
+        case SIGBUS:
+            name = "SIGBUS", meaning = "bus error";
+            break;
+        case SIGILL:
+            name = "SIGILL", meaning = "illegal instruction";
+            break;
+        case SIGFPE:
+            name = "SIGFPE", meaning = "arithmetic error";
+            break;
+        case SIGABRT:
+            name = "SIGABRT", meaning = "abort";
+            break;
+        case SIGINT:
+            name = "SIGINT", meaning = "interrupt";
+            break;
+        case SIGTERM:
+            name = "SIGTERM", meaning = "termination request";
+            break;
+        case SIGHUP:
+            name = "SIGHUP", meaning = "hangup";
+            break;
+        default:
+            return "signal " + std::to_string(sig);
+    }
+    return std::string(name) + " (" + meaning + ")";
+}
+
+void set_thread_case_tag(std::uint64_t tag) {
+    case_tag = tag;
+}
+
+std::uint64_t thread_case_tag() {
+    return case_tag;
+}
+
+IoStatus arm_fatal_events(InlineEnding complete, std::chrono::seconds grace) {
+    static std::once_flag once;
+    static int setup_error = 0;
+    std::call_once(once, [] {
+        if (sem_init(&wake, 0, 0) != 0 || on_exit(&on_exit_call, nullptr) != 0 ||
+            at_quick_exit(&on_quick_exit_call) != 0)
+            setup_error = errno != 0 ? errno : ENOMEM;
+    });
+    if (setup_error != 0)
+        return IoError::from_os(setup_error);
+    inline_ending.store(complete);
+    grace_seconds.store(static_cast<unsigned>(std::clamp<std::chrono::seconds::rep>(
+        grace.count(), 1, std::chrono::seconds::rep{3600})));
+    phase.store(armed);
+    install(fault_signals, previous_fault, &on_fault, SA_ONSTACK | SA_RESTART);
+    install(stop_signals, previous_stop, &on_stop, SA_RESTART);
+    return {};
+}
+
+bool fatal_events_held_back_for_this_thread() {
+    return phase.load() == armed && !is_main_thread();
+}
+
+std::optional<FatalEvent> wait_fatal_event() {
+    while (sem_wait(&wake) != 0 && errno == EINTR) {
+    }
+    if (phase.load() == ending)
+        return held_event();
+    return std::nullopt;
+}
+
+bool disarm_fatal_events() {
+    int expected = armed;
+    if (!phase.compare_exchange_strong(expected, idle))
+        return false;
+    restore(fault_signals, previous_fault);
+    restore(stop_signals, previous_stop);
+    inline_ending.store(nullptr);
+    sem_post(&wake);
+    return true;
+}
+
+void end_by_fatal_event(const FatalEvent& event) {
+    if (event.kind == FatalEvent::Kind::exit_call ||
+        event.kind == FatalEvent::Kind::quick_exit_call)
+        end_process(101);
+    set_default_and_raise(event.signal);
+    _exit(128 + event.signal);
+}
+
+SignalStackScope::SignalStackScope() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
+        return;
+    size_ = std::max<std::size_t>(static_cast<std::size_t>(SIGSTKSZ), std::size_t{64} << 10);
+    memory_ = std::malloc(size_);
+    if (memory_ == nullptr)
+        return;
+    stack_t stack{};
+    stack.ss_sp = memory_;
+    stack.ss_size = size_;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        std::free(memory_);
+        memory_ = nullptr;
+    }
+}
+
+SignalStackScope::~SignalStackScope() {
+    if (memory_ == nullptr)
+        return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    std::free(memory_);
+}
+
+}  // namespace runner

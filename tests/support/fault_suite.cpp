@@ -1,0 +1,126 @@
+// A runner client whose seventh case misbehaves while others run beside it, for the
+// black-box tests of faults inside cases. FAULT_SUITE_FAULT chooses what the seventh
+// case does (see misbehave()); the eighth sleeps FAULT_SUITE_BESIDE_MS milliseconds
+// (3000 unless set), so that it is still running when the seventh misbehaves.
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <runner/base/capture.hpp>
+#include <runner/core/case_registry.hpp>
+#include <runner/execution/panic.hpp>
+
+RUNNER_SETTINGS_PREFIX("FAULT_TEST_");
+
+namespace {
+
+std::string setting(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : fallback;
+}
+
+void sleep_ms(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Deep enough to pass any stack; the volatile keeps the frames, and the limit, never
+// reached, keeps the compiler from calling it endless.
+int recurse(int depth) {
+    volatile char frame[256];
+    frame[0] = static_cast<char>(depth);
+    if (depth == std::numeric_limits<int>::max())
+        return 0;
+    return recurse(depth + 1) + frame[0];
+}
+
+[[noreturn]] void hang() {
+    while (true)
+        sleep_ms(1000);
+}
+
+void misbehave(std::string_view fault) {
+    if (fault == "segv")
+        *static_cast<volatile int*>(nullptr) = 1;
+    else if (fault == "stack")
+        std::printf("%d\n", recurse(0));
+    else if (fault == "abort")
+        std::abort();
+    else if (fault == "terminate")
+        std::terminate();
+    else if (fault == "fpe") {
+        volatile int dividend = 7;
+        volatile int zero = 0;
+        std::printf("%d\n", dividend / zero);
+    } else if (fault == "ill")
+        __builtin_trap();
+    else if (fault == "bus")
+        std::raise(SIGBUS);
+    else if (fault == "exit0")
+        std::exit(0);
+    else if (fault == "exit3")
+        std::exit(3);
+    else if (fault == "quick_exit")
+        std::quick_exit(4);
+    else if (fault == "thread_exit")
+        std::thread([] { std::exit(5); }).join();
+    else if (fault == "thread_segv")
+        std::thread([] { *static_cast<volatile int*>(nullptr) = 1; }).join();
+    else if (fault == "hang")
+        hang();
+    else if (fault == "fd_write") {
+        constexpr std::string_view text = "direct bytes\n";
+        if (::write(1, text.data(), text.size()) < 0)
+            runner::panic("the direct write failed");
+    } else if (fault == "late_print")
+        std::thread([] {
+            sleep_ms(200);
+            std::printf("printed late\n");
+        }).detach();
+    else if (fault == "locked_streams") {
+        // Crashes holding the lock that every uncaptured write takes.
+        runner::std_streams_lock().lock();
+        *static_cast<volatile int*>(nullptr) = 1;
+    }
+}
+
+}  // namespace
+
+RUNNER_TEST(case_1_passes) {
+    std::printf("first output\n");
+}
+
+RUNNER_TEST(case_2_fails) {
+    std::printf("second output\n");
+    runner::panic("the second case fails");
+}
+
+RUNNER_TEST(case_3_passes) {}
+
+RUNNER_TEST(case_4_passes) {}
+
+RUNNER_TEST(case_5_passes) {}
+
+RUNNER_TEST(case_6_passes) {}
+
+RUNNER_TEST(case_7_misbehaves) {
+    std::printf("before the fault\n");
+    std::fflush(stdout);
+    // The cases before this one are delivered by now.
+    sleep_ms(300);
+    misbehave(setting("FAULT_SUITE_FAULT", "none"));
+}
+
+RUNNER_TEST(case_8_beside) {
+    std::printf("beside output\n");
+    sleep_ms(std::stoi(setting("FAULT_SUITE_BESIDE_MS", "3000")));
+}
