@@ -225,11 +225,10 @@ class RunLoop {
         RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
         auto capture = std::make_shared<CaptureBuffer>();
         // Entered first: a case that runs on this thread may end the run while it runs.
-        const auto entry =
-            running_
-                .insert_or_assign(id, Running{cases[id].desc, capture, std::nullopt, Clock::now(),
-                                              started_++})
-                .first;
+        const auto entry = running_
+                               .insert_or_assign(id, Running{cases[id].desc, capture, std::nullopt,
+                                                             Clock::now(), started_++})
+                               .first;
         entry->second.worker = start_case(std::move(cases[id]), id, force_ignore, options_,
                                           results_, seams_.execution, std::move(capture));
         return {};
@@ -410,10 +409,10 @@ class RunLoop {
             if (options_.time_options)
                 exec_time = now - running->started;
             std::string output = running->capture->try_take().value_or(std::string());
-            RUNNER_TRY(deliver(CompletedTest{
-                id, running->desc,
-                TestOutcome::failed_with_message(ending_message(event, id == raiser)), exec_time,
-                std::move(output)}));
+            RUNNER_TRY(deliver(
+                CompletedTest{id, running->desc,
+                              TestOutcome::failed_with_message(ending_message(event, id == raiser)),
+                              exec_time, std::move(output)}));
         }
         running_.clear();
         state_.exec_time = now - start_;
