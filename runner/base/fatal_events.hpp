@@ -45,11 +45,13 @@ IoStatus arm_fatal_events(InlineEnding inline_ending, std::chrono::seconds grace
 // run to report.
 bool fatal_events_held_back_for_this_thread();
 
-// Blocks until an event is held (returned) or the run is disarmed (nothing).
-std::optional<FatalEvent> wait_fatal_event();
+// The event held back for the run, once there is one. Only atomics change when an
+// event rises, so the run looks here now and then rather than being woken.
+std::optional<FatalEvent> held_fatal_event();
 
 // Stops holding events back and puts the previous handling in place. False when an
-// event was held first: the run must then end by it.
+// event was held first: the run must then end by it (held_fatal_event() has it at
+// once or very soon).
 bool disarm_fatal_events();
 
 // Ends the process as the event asks: a signal by its default action, so that the

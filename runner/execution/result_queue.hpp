@@ -1,6 +1,5 @@
 // The unbounded multi-producer, single-consumer queue that carries results from
-// the workers to the main thread, and the event that ends a run early. Sending
-// never blocks on the receiver.
+// the workers to the main thread. Sending never blocks on the receiver.
 #pragma once
 
 #include <chrono>
@@ -9,10 +8,8 @@
 #include <mutex>
 #include <optional>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include <runner/base/fatal_events.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {
@@ -25,32 +22,6 @@ class ResultQueue {
             items_.push_back(std::move(result));
         }
         ready_.notify_one();
-    }
-
-    // Ends the run early: the receiver gets the event before any result still waiting.
-    void raise(const FatalEvent& event) {
-        {
-            std::lock_guard lock(mutex_);
-            fatal_ = event;
-        }
-        ready_.notify_one();
-    }
-
-    using Arrival = std::variant<CompletedTest, FatalEvent>;
-
-    // Waits for a result or the event that ends the run, until the deadline at the
-    // latest when there is one; nothing when it passed first.
-    std::optional<Arrival> next_until(
-        std::optional<std::chrono::steady_clock::time_point> deadline) {
-        std::unique_lock lock(mutex_);
-        const auto arrived = [this] { return fatal_ || head_ < items_.size(); };
-        if (!deadline)
-            ready_.wait(lock, arrived);
-        else if (!ready_.wait_until(lock, *deadline, arrived))
-            return std::nullopt;
-        if (fatal_)
-            return Arrival(*fatal_);
-        return Arrival(pop(lock));
     }
 
     // A result that is already waiting, without waiting.
@@ -99,7 +70,6 @@ class ResultQueue {
     std::condition_variable ready_;
     std::vector<CompletedTest> items_;
     std::size_t head_ = 0;  // the first unread result
-    std::optional<FatalEvent> fatal_;
 };
 
 }  // namespace runner

@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
-#include <variant>
 
 #include <runner/base/capture_buffer.hpp>
 #include <runner/base/fatal_events.hpp>
@@ -23,6 +23,9 @@ namespace runner {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How often a waiting run looks for an event that ends it early.
+constexpr auto fatal_event_poll = std::chrono::milliseconds(50);
 
 std::optional<std::uint64_t> run_seed(const RunOptions& options) {
     if (options.shuffle_seed)
@@ -238,14 +241,14 @@ class RunLoop {
     // gave. Results of abandoned cases are dropped; an event that ends the run ends it.
     IoResult<CompletedTest> next_result() {
         while (true) {
+            if (const std::optional<FatalEvent> event = held_fatal_event())
+                end_early(*event);
+            const Clock::time_point look_again = Clock::now() + fatal_event_poll;
             const std::optional<Clock::time_point> deadline = next_deadline();
-            std::optional<ResultQueue::Arrival> arrival = results_->next_until(deadline);
-            if (arrival) {
-                if (const FatalEvent* event = std::get_if<FatalEvent>(&*arrival))
-                    end_early(*event);
-                CompletedTest& result = std::get<CompletedTest>(*arrival);
-                if (running_.contains(result.id))
-                    return std::move(result);
+            if (std::optional<CompletedTest> result = results_->receive_until(
+                    deadline ? std::min(*deadline, look_again) : look_again)) {
+                if (running_.contains(result->id))
+                    return std::move(*result);
                 continue;
             }
             const Clock::time_point now = Clock::now();
@@ -337,23 +340,7 @@ class RunLoop {
     IoStatus arm() {
         RUNNER_TRY(arm_fatal_events(&end_early_on_main_thread, seams_.ending_grace));
         active_loop = this;
-        watcher_ = std::make_unique<pthread_t>();
-        const int rc = start_thread(*watcher_, usable_stack_size(std::size_t{64} << 10),
-                                    &watch_fatal_events, results_.get());
-        if (rc != 0) {
-            watcher_.reset();
-            (void)disarm_fatal_events();
-            active_loop = nullptr;
-            return IoError::from_os(rc);
-        }
         return {};
-    }
-
-    // Hands a held event to the run.
-    static void* watch_fatal_events(void* queue) {
-        if (const std::optional<FatalEvent> event = wait_fatal_event())
-            static_cast<ResultQueue*>(queue)->raise(*event);
-        return nullptr;
     }
 
     static void end_early_on_main_thread(const FatalEvent& event) {
@@ -363,18 +350,14 @@ class RunLoop {
 
     // Stops holding events back; one held before that still ends the run here.
     void settle() {
-        if (!watcher_)
-            return;
-        if (!disarm_fatal_events()) {
-            while (true) {
-                std::optional<ResultQueue::Arrival> arrival = results_->next_until(std::nullopt);
-                if (const FatalEvent* event = std::get_if<FatalEvent>(&*arrival))
-                    end_early(*event);
-            }
-        }
-        join_thread(*watcher_);
-        watcher_.reset();
         active_loop = nullptr;
+        if (disarm_fatal_events())
+            return;
+        while (true) {
+            if (const std::optional<FatalEvent> event = held_fatal_event())
+                end_early(*event);
+            std::this_thread::yield();
+        }
     }
 
     // Completes the run after an event that ends it early, then ends the process as
@@ -434,7 +417,6 @@ class RunLoop {
     std::unordered_map<std::uint64_t, Running> running_;
     std::deque<Notice> notices_;  // started in order, so ordered by time
     std::uint64_t started_ = 0;
-    std::unique_ptr<pthread_t> watcher_;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <runner/base/fatal_events.hpp>
 
-#include <semaphore.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,6 +26,8 @@ std::atomic<int> held_signal{0};
 std::atomic<int> held_status{0};
 std::atomic<bool> held_has_status{false};
 std::atomic<std::uint64_t> held_tag{0};
+// Set once the fields above describe the held event.
+std::atomic<bool> held_published{false};
 std::atomic<InlineEnding> inline_ending{nullptr};
 std::atomic<unsigned> grace_seconds{5};
 
@@ -36,9 +37,6 @@ constexpr std::array fault_signals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr std::array stop_signals{SIGINT, SIGTERM, SIGHUP};
 std::array<struct sigaction, fault_signals.size()> previous_fault{};
 std::array<struct sigaction, stop_signals.size()> previous_stop{};
-
-// Posted when an event is held, and when the run disarms.
-sem_t wake;
 
 void set_default_and_raise(int sig) {
     struct sigaction action {};
@@ -77,6 +75,7 @@ bool hold(FatalEvent::Kind kind, int sig, std::optional<int> status, std::uint64
     held_status.store(status.value_or(0));
     held_has_status.store(status.has_value());
     held_tag.store(tag);
+    held_published.store(true);
     struct sigaction action {};
     action.sa_handler = &on_deadline;
     sigemptyset(&action.sa_mask);
@@ -101,17 +100,13 @@ void on_fault(int sig) {
         set_default_and_raise(sig);
         return;
     }
-    sem_post(&wake);
     park();
 }
 
 void on_stop(int sig) {
     // Whichever thread takes the signal, no case raised it.
-    if (!hold(FatalEvent::Kind::interrupt, sig, std::nullopt, 0)) {
+    if (!hold(FatalEvent::Kind::interrupt, sig, std::nullopt, 0))
         set_default_and_raise(sig);
-        return;
-    }
-    sem_post(&wake);
 }
 
 void exit_called(FatalEvent::Kind kind, std::optional<int> status) {
@@ -130,7 +125,6 @@ void exit_called(FatalEvent::Kind kind, std::optional<int> status) {
             complete(event);
         end_by_fatal_event(event);
     }
-    sem_post(&wake);
     park();
 }
 
@@ -209,15 +203,15 @@ IoStatus arm_fatal_events(InlineEnding complete, std::chrono::seconds grace) {
     static std::once_flag once;
     static int setup_error = 0;
     std::call_once(once, [] {
-        if (sem_init(&wake, 0, 0) != 0 || on_exit(&on_exit_call, nullptr) != 0 ||
-            at_quick_exit(&on_quick_exit_call) != 0)
-            setup_error = errno != 0 ? errno : ENOMEM;
+        if (on_exit(&on_exit_call, nullptr) != 0 || at_quick_exit(&on_quick_exit_call) != 0)
+            setup_error = ENOMEM;
     });
     if (setup_error != 0)
         return IoError::from_os(setup_error);
     inline_ending.store(complete);
-    grace_seconds.store(static_cast<unsigned>(std::clamp<std::chrono::seconds::rep>(
-        grace.count(), 1, std::chrono::seconds::rep{3600})));
+    grace_seconds.store(static_cast<unsigned>(
+        std::clamp<std::chrono::seconds::rep>(grace.count(), 1, std::chrono::seconds::rep{3600})));
+    held_published.store(false);
     phase.store(armed);
     install(fault_signals, previous_fault, &on_fault, SA_ONSTACK | SA_RESTART);
     install(stop_signals, previous_stop, &on_stop, SA_RESTART);
@@ -228,12 +222,10 @@ bool fatal_events_held_back_for_this_thread() {
     return phase.load() == armed && !is_main_thread();
 }
 
-std::optional<FatalEvent> wait_fatal_event() {
-    while (sem_wait(&wake) != 0 && errno == EINTR) {
-    }
-    if (phase.load() == ending)
-        return held_event();
-    return std::nullopt;
+std::optional<FatalEvent> held_fatal_event() {
+    if (!held_published.load())
+        return std::nullopt;
+    return held_event();
 }
 
 bool disarm_fatal_events() {
@@ -243,7 +235,6 @@ bool disarm_fatal_events() {
     restore(fault_signals, previous_fault);
     restore(stop_signals, previous_stop);
     inline_ending.store(nullptr);
-    sem_post(&wake);
     return true;
 }
 
