@@ -1,6 +1,7 @@
 // The process-ending hook: for a failure that will end the process (std::terminate),
 // the failing thread's captured output reaches standard output before the failure
-// report, and no other thread writes to the standard streams any more.
+// report, and no other thread writes to the standard streams any more. A case's
+// thread whose abort the run reports itself (see fatal_events.hpp) is left alone.
 #pragma once
 
 namespace runner {

@@ -1,6 +1,6 @@
-// Threads started while a thread's output is captured write into the same
-// capture buffer, and work for the same case. Every thread creation of the program passes through
-// here, so std::thread, std::jthread and std::async all inherit their creator's capture.
+// Threads started by a case write into its capture buffer and work for the same
+// case. Every thread creation of the program passes through here, so std::thread,
+// std::jthread and std::async all inherit their creator's capture.
 #include <dlfcn.h>
 #include <pthread.h>
 
