@@ -43,6 +43,18 @@ int recurse(int depth) {
     return recurse(depth + 1) + frame[0];
 }
 
+// The faults themselves, out of reach of the undefined-behaviour checker, which
+// would otherwise end the process its own way before the fault happens.
+__attribute__((no_sanitize_undefined)) void write_through_null() {
+    *static_cast<volatile int*>(nullptr) = 1;
+}
+
+__attribute__((no_sanitize_undefined)) int divide_by_zero() {
+    volatile int dividend = 7;
+    volatile int zero = 0;
+    return dividend / zero;
+}
+
 [[noreturn]] void hang() {
     while (true)
         sleep_ms(1000);
@@ -50,18 +62,16 @@ int recurse(int depth) {
 
 void misbehave(std::string_view fault) {
     if (fault == "segv")
-        *static_cast<volatile int*>(nullptr) = 1;
+        write_through_null();
     else if (fault == "stack")
         std::printf("%d\n", recurse(0));
     else if (fault == "abort")
         std::abort();
     else if (fault == "terminate")
         std::terminate();
-    else if (fault == "fpe") {
-        volatile int dividend = 7;
-        volatile int zero = 0;
-        std::printf("%d\n", dividend / zero);
-    } else if (fault == "ill")
+    else if (fault == "fpe")
+        std::printf("%d\n", divide_by_zero());
+    else if (fault == "ill")
         __builtin_trap();
     else if (fault == "bus")
         std::raise(SIGBUS);
@@ -74,7 +84,7 @@ void misbehave(std::string_view fault) {
     else if (fault == "thread_exit")
         std::thread([] { std::exit(5); }).join();
     else if (fault == "thread_segv")
-        std::thread([] { *static_cast<volatile int*>(nullptr) = 1; }).join();
+        std::thread(write_through_null).join();
     else if (fault == "hang")
         hang();
     else if (fault == "fd_write") {
@@ -89,7 +99,7 @@ void misbehave(std::string_view fault) {
     else if (fault == "locked_streams") {
         // Crashes holding the lock that every uncaptured write takes.
         runner::std_streams_lock().lock();
-        *static_cast<volatile int*>(nullptr) = 1;
+        write_through_null();
     }
 }
 

@@ -104,9 +104,12 @@ void on_fault(int sig) {
 }
 
 void on_stop(int sig) {
+    // The interrupted thread goes on: it must find errno as it left it.
+    const int saved_errno = errno;
     // Whichever thread takes the signal, no case raised it.
     if (!hold(FatalEvent::Kind::interrupt, sig, std::nullopt, 0))
         set_default_and_raise(sig);
+    errno = saved_errno;
 }
 
 void exit_called(FatalEvent::Kind kind, std::optional<int> status) {
