@@ -11,6 +11,7 @@ packages=(
     libinput10
     clang-14 libclang-rt-14-dev clang-format-14
     util-linux procps
+    bazel-bootstrap bazel-rules-java
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything from scratch in build/ and runs every test.
+# Builds everything from scratch in build/ and runs every test, then the executables as
+# sharded Bazel tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -8,3 +9,4 @@ cmake --build build -j "$(nproc)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 bash tools/check-generated.sh
 bash tests/consumers/run.sh
+bash tests/bazel/run.sh build

@@ -50,6 +50,13 @@ const std::array<std::string, 8> setting_names = {
     runner::setting_name(runner::setting::threads),
 };
 
+// The variables a test engine sets, kept out of every run: only their reads are checked.
+const std::array<std::string_view, 5> engine_variables = {
+    runner::engine_variable::total_shards,        runner::engine_variable::shard_index,
+    runner::engine_variable::shard_status_file,   runner::engine_variable::xml_output_file,
+    runner::engine_variable::premature_exit_file,
+};
+
 // What parse_command_line must do, and which settings it must read on the way.
 struct Expected {
     enum class Kind { run, help, refused, fatal };
@@ -113,7 +120,8 @@ class Model {
     }
 
   private:
-    static constexpr std::string_view channel = "the unstable channel";
+    // Named with the setting that opens it.
+    const std::string channel = "the unstable channel (set " + setting_names[0] + ")";
 
     bool has(OptionRow row) const { return parsed_.occurred(runner::row_index(row)); }
     std::string value(OptionRow row) const { return *parsed_.first_value(runner::row_index(row)); }
@@ -259,6 +267,9 @@ class Model {
             }
         }
         o.show_output = has(OptionRow::show_output);
+        // A test engine's variables, last; always unset here.
+        for (const std::string_view name : engine_variables)
+            expected_.reads.emplace_back(name);
         return std::nullopt;
     }
 
@@ -338,6 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::array<std::optional<std::string>, 8> env;
     // putenv with storage of our own: setenv keeps every value it was ever given.
     static std::array<std::string, 8> entries;
+    for (const std::string_view name : engine_variables)
+        unsetenv(std::string(name).c_str());
     for (std::size_t i = 0; i < setting_names.size(); ++i) {
         const std::string name(setting_names[i]);
         unsetenv(name.c_str());

@@ -1,14 +1,16 @@
-// The log file named by --logfile: created or truncated, written line by line.
+// A file the runner writes a record into: the log file named by --logfile, line by
+// line, or a test engine's JUnit document. Created or truncated.
 #pragma once
 
 #include <filesystem>
 #include <string_view>
 
 #include <runner/base/io_error.hpp>
+#include <runner/base/output_sink.hpp>
 
 namespace runner {
 
-class LogFile {
+class LogFile final : public OutputSink {
   public:
     // Creates the file, or truncates an existing one, for writing only.
     static IoResult<LogFile> create(const std::filesystem::path& path);
@@ -17,10 +19,10 @@ class LogFile {
     LogFile& operator=(LogFile&& other) noexcept;
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
-    ~LogFile();
+    ~LogFile() override;
 
     // Writes the bytes as they are, all of them or an error.
-    IoStatus write(std::string_view bytes);
+    IoStatus write(std::string_view bytes) override;
 
   private:
     explicit LogFile(int fd) : fd_(fd) {}

@@ -33,4 +33,14 @@ inline constexpr std::string_view min_stack = "MIN_STACK";
 inline constexpr std::string_view timeout = "TIMEOUT";
 }  // namespace setting
 
+// The variables a test engine sets for each test process it starts: fixed names,
+// without the prefix, since the engine chooses them.
+namespace engine_variable {
+inline constexpr std::string_view total_shards = "TEST_TOTAL_SHARDS";
+inline constexpr std::string_view shard_index = "TEST_SHARD_INDEX";
+inline constexpr std::string_view shard_status_file = "TEST_SHARD_STATUS_FILE";
+inline constexpr std::string_view xml_output_file = "XML_OUTPUT_FILE";
+inline constexpr std::string_view premature_exit_file = "TEST_PREMATURE_EXIT_FILE";
+}  // namespace engine_variable
+
 }  // namespace runner

@@ -6,17 +6,17 @@
 
 #include <runner/base/settings.hpp>
 #include <runner/cli/command_line_table.hpp>
+#include <runner/cli/engine_settings.hpp>
 #include <runner/cli/number_rule.hpp>
 #include <runner/cli/time_thresholds.hpp>
+#include <runner/cli/unstable_channel.hpp>
 #include <runner/execution/panic.hpp>
 
 namespace runner {
 namespace {
 
-constexpr std::string_view channel = "the unstable channel";
-
 std::string gated_flag_refusal(std::string_view name) {
-    return "The \"" + std::string(name) + "\" flag is only accepted on " + std::string(channel) +
+    return "The \"" + std::string(name) + "\" flag is only accepted on " + unstable_channel() +
            " with -Z unstable-options";
 }
 
@@ -51,7 +51,7 @@ class OptionsBuilder {
         if (auto refusal = format())
             return refusal;
         options_.show_output = occurred(OptionRow::show_output);
-        return std::nullopt;
+        return read_engine_settings(env_, options_);
     }
 
     RunOptions& options() { return options_; }
@@ -67,7 +67,7 @@ class OptionsBuilder {
         if (!z)
             return std::nullopt;
         if (!env_(setting_name(setting::unstable_features)))
-            return Refusal{"the option `Z` is only accepted on " + std::string(channel)};
+            return Refusal{"the option `Z` is only accepted on " + unstable_channel()};
         if (*z != "unstable-options")
             return Refusal{"Unrecognized option to `Z`"};
         unstable_ = true;
@@ -121,7 +121,7 @@ class OptionsBuilder {
         if (const std::optional<std::string> seed = value(OptionRow::shuffle_seed)) {
             if (!unstable_)
                 return Refusal{"The \"shuffle-seed\" option is only accepted on " +
-                               std::string(channel) + " with -Z unstable-options"};
+                               unstable_channel() + " with -Z unstable-options"};
             const auto parsed = parse_u64(*seed);
             if (const auto* error = std::get_if<NumberError>(&parsed))
                 return Refusal{"argument for --shuffle-seed must be a number (error: " +
@@ -201,7 +201,7 @@ class OptionsBuilder {
         } else if (*name == "json" || *name == "junit") {
             if (!unstable_)
                 return Refusal{"The \"" + *name + "\" format is only accepted on " +
-                               std::string(channel) + " with -Z unstable-options"};
+                               unstable_channel() + " with -Z unstable-options"};
             options_.format = *name == "json" ? ReportFormat::json : ReportFormat::junit;
         } else {
             return Refusal{"argument for --format must be pretty, terse, json or junit (was " +

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <runner/base/settings.hpp>
+#include <runner/cli/unstable_channel.hpp>
 
 namespace runner {
 namespace {
@@ -62,8 +63,9 @@ std::vector<OptionSpec> all_rows() {
                "    junit  = Output a JUnit document\n"),
         flag("", "show-output", "Show captured stdout of successful tests"),
         valued("Z", "", "unstable-options",
-               "Enable the flags offered only on the unstable channel:\n"
-               "    unstable-options = Allow use of experimental features"),
+               "Enable the flags offered only on " + unstable_channel() +
+                   ":\n"
+                   "    unstable-options = Allow use of experimental features"),
         flag("", "report-time",
              "Show execution time of each test.\n\n"
              "Threshold values for colorized output can be configured via\n" +

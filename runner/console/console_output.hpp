@@ -25,7 +25,8 @@ class ConsoleOutput {
     bool use_color_;
 };
 
-// The colour rule of a run: always, never, or auto (a terminal, output not passed through).
+// The colour rule of a run: always, never, or auto (a terminal, output not passed through,
+// no NO_COLOR).
 bool use_color_for_run(ColorChoice choice, bool no_capture, int fd);
 
 }  // namespace runner

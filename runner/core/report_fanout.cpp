@@ -1,6 +1,17 @@
 #include <runner/core/report_fanout.hpp>
 
+#include <utility>
+
 namespace runner {
+
+ReportFanout::ReportFanout(ReportFormatter& shown, std::vector<ReportFormatter*> records,
+                           std::vector<ReportFormatter*> timed_records, bool show_times)
+    : shown_(shown),
+      records_(std::move(records)),
+      untimed_(records_.size()),
+      show_times_(show_times) {
+    records_.insert(records_.end(), timed_records.begin(), timed_records.end());
+}
 
 // Shown report first, then every record.
 #define RUNNER_FAN_OUT(call)                      \
@@ -39,9 +50,12 @@ IoStatus ReportFanout::on_timeout(const TestDescriptor& desc) {
 IoStatus ReportFanout::on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                                  std::optional<std::chrono::nanoseconds> exec_time,
                                  std::string_view output, const RunState& state) {
-    for (ReportFormatter* record : records_)
-        RUNNER_TRY(record->on_result(desc, outcome, exec_time, output, state));
-    return shown_.on_result(desc, outcome, exec_time, output, state);
+    const std::optional<std::chrono::nanoseconds> shown_time =
+        show_times_ ? exec_time : std::nullopt;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        RUNNER_TRY(records_[i]->on_result(desc, outcome, i < untimed_ ? shown_time : exec_time,
+                                          output, state));
+    return shown_.on_result(desc, outcome, shown_time, output, state);
 }
 
 IoResult<bool> ReportFanout::on_run_finish(const RunState& state) {

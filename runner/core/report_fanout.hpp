@@ -1,7 +1,9 @@
 // One formatter that feeds the report shown on standard output and the records kept
-// beside it (the log file), so that the run loop sees a single formatter.
+// beside it (the log file, a test engine's JUnit document), so that the run loop sees a
+// single formatter.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <runner/core/report_formatter.hpp>
@@ -11,16 +13,22 @@ namespace runner {
 // A record takes each result before the shown report, so that whatever the report
 // shows is already recorded; a listed case is shown before it is recorded. The shown
 // report's success flag is the run's.
+//
+// A timed record takes each case's time as measured; the shown report and the other
+// records take it only when show_times is set, so that a run measured for a timed
+// record alone shows what it would show unmeasured.
 class ReportFanout final : public ReportFormatter {
   public:
-    ReportFanout(ReportFormatter& shown, std::vector<ReportFormatter*> records)
-        : shown_(shown), records_(std::move(records)) {}
+    ReportFanout(ReportFormatter& shown, std::vector<ReportFormatter*> records,
+                 std::vector<ReportFormatter*> timed_records = {}, bool show_times = true);
 
     RUNNER_REPORT_FORMATTER_OPERATIONS;
 
   private:
     ReportFormatter& shown_;
-    std::vector<ReportFormatter*> records_;
+    std::vector<ReportFormatter*> records_;  // the untimed ones first, then the timed
+    std::size_t untimed_ = 0;                // how many come first
+    bool show_times_ = true;
 };
 
 }  // namespace runner

@@ -48,6 +48,20 @@ struct TimeOptions {
     bool operator==(const TimeOptions&) const = default;
 };
 
+// One part of a selection split across processes: the i-th selected case, in table
+// order, belongs to part i mod total. index is below total.
+struct Shard {
+    std::uint64_t index = 0;
+    std::uint64_t total = 1;
+};
+
+// The files through which a test engine that started the process follows it.
+struct EngineFiles {
+    std::optional<std::filesystem::path> shard_status;    // touched at start
+    std::optional<std::filesystem::path> xml_output;      // a JUnit document of a run
+    std::optional<std::filesystem::path> premature_exit;  // present until a normal end
+};
+
 struct RunOptions {
     bool list_only = false;
     std::vector<std::string> filters;
@@ -69,6 +83,11 @@ struct RunOptions {
     bool fail_fast = false;
     bool show_output = false;
     bool panic_abort = false;
+    std::optional<Shard> shard;  // absent: the whole selection
+    EngineFiles engine_files;
+    // Each case's time is measured even without time_options, for a record that keeps
+    // it; only time_options makes the shown report and the log show times.
+    bool measure_times = false;
     // The time a case may take before it is reported as timed out and let go of.
     std::optional<std::chrono::seconds> case_time_limit;
 };

@@ -14,6 +14,7 @@
 #include <runner/cli/thread_count.hpp>
 #include <runner/cli/time_limit.hpp>
 #include <runner/core/report_fanout.hpp>
+#include <runner/entry/engine_files.hpp>
 #include <runner/entry/format_registry.hpp>
 #include <runner/execution/abort_payload.hpp>
 #include <runner/execution/failure_hook.hpp>
@@ -21,6 +22,7 @@
 #include <runner/execution/list_cases.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/execution/run_cases.hpp>
+#include <runner/reports/junit_file_report.hpp>
 #include <runner/reports/log_report.hpp>
 
 namespace runner {
@@ -78,10 +80,23 @@ std::unique_ptr<LogReport> open_log(const RunOptions& options) {
     return std::move(log.value());
 }
 
-std::vector<ReportFormatter*> records_of(const std::unique_ptr<LogReport>& log) {
-    if (!log)
+// The JUnit document a test engine asks for, as a record beside the shown report;
+// created, like the log, before anything reaches standard output.
+std::unique_ptr<JunitFileReport> open_xml_output(const RunOptions& options) {
+    if (!options.engine_files.xml_output)
+        return nullptr;
+    IoResult<std::unique_ptr<JunitFileReport>> xml =
+        JunitFileReport::create(*options.engine_files.xml_output);
+    if (!xml)
+        fail_with_io_error(xml.error());
+    return std::move(xml.value());
+}
+
+template <typename Record>
+std::vector<ReportFormatter*> records_of(const std::unique_ptr<Record>& record) {
+    if (!record)
         return {};
-    return {log.get()};
+    return {record.get()};
 }
 
 IoStatus list(const RunOptions& options, std::vector<TestCase> cases) {
@@ -99,10 +114,12 @@ IoResult<bool> run(RunOptions options, std::vector<TestCase> cases) {
         options.test_threads ? *options.test_threads : default_thread_count();
     options.case_time_limit = case_time_limit(process_environment);
     const std::unique_ptr<LogReport> log = open_log(options);
+    const std::unique_ptr<JunitFileReport> xml = open_xml_output(options);
     FdSink out(report_descriptor(options.format));
     const std::unique_ptr<ReportFormatter> shown =
         make_run_formatter({out, options, longest_bench_name(cases), concurrency > 1});
-    ReportFanout formatter(*shown, records_of(log));
+    ReportFanout formatter(*shown, records_of(log), records_of(xml),
+                           options.time_options.has_value());
     return run_cases_with(options, std::move(cases), formatter, concurrency, {}, &end_after);
 }
 
@@ -125,9 +142,13 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
             break;
     }
     const RunOptions& options = outcome.options;
+    if (IoStatus status = mark_engine_start(options.engine_files); !status)
+        fail_with_io_error(status.error());
 
     if (options.list_only) {
         if (IoStatus status = list(options, std::move(cases)); !status)
+            fail_with_io_error(status.error());
+        if (IoStatus status = mark_engine_normal_end(options.engine_files); !status)
             fail_with_io_error(status.error());
         return;
     }
@@ -138,6 +159,8 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
     restore_default_failure_reporting();
     if (!result)
         fail_with_io_error(result.error());
+    if (IoStatus status = mark_engine_normal_end(options.engine_files); !status)
+        fail_with_io_error(status.error());
     if (!result.value())
         end_process(101);
 }

@@ -291,7 +291,7 @@ class RunLoop {
             if (running.worker)
                 detach_thread(running.worker->thread());
             std::optional<std::chrono::nanoseconds> exec_time;
-            if (options_.time_options)
+            if (options_.time_options || options_.measure_times)
                 exec_time = now - running.started;
             return CompletedTest{
                 id, std::move(running.desc),
@@ -389,7 +389,7 @@ class RunLoop {
         const Clock::time_point now = Clock::now();
         for (auto& [id, running] : order) {
             std::optional<std::chrono::nanoseconds> exec_time;
-            if (options_.time_options)
+            if (options_.time_options || options_.measure_times)
                 exec_time = now - running->started;
             std::string output = running->capture->try_take().value_or(std::string());
             RUNNER_TRY(deliver(

@@ -1,7 +1,10 @@
 #include <runner/execution/select_cases.hpp>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace runner {
 namespace {
@@ -18,6 +21,22 @@ bool matches_any(std::string_view name, const std::vector<std::string>& filters,
 template <typename Pred>
 void keep_if(std::vector<TestCase>& cases, Pred keep) {
     std::erase_if(cases, [&](const TestCase& test) { return !keep(test); });
+}
+
+// Counted over what the filters left, so that the parts are disjoint, together make up
+// the filtered selection, and come out the same in every process whatever it shuffles.
+void keep_shard(std::vector<TestCase>& cases, const Shard& shard) {
+    std::size_t kept = 0;
+    // Steps by what is left, not past the end: a total near 2^64 must not wrap.
+    for (std::uint64_t place = shard.index; place < cases.size();) {
+        if (kept != place)  // a case moved onto itself would be left unspecified
+            cases[kept] = std::move(cases[place]);
+        ++kept;
+        if (cases.size() - place <= shard.total)
+            break;
+        place += shard.total;
+    }
+    cases.erase(cases.begin() + static_cast<std::ptrdiff_t>(kept), cases.end());
 }
 
 }  // namespace
@@ -49,6 +68,8 @@ std::vector<TestCase> select_cases(const RunOptions& options, std::vector<TestCa
                 test.desc.ignore = false;
             break;
     }
+    if (options.shard)
+        keep_shard(cases, *options.shard);
     return cases;
 }
 

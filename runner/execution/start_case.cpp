@@ -39,6 +39,14 @@ std::size_t read_stack_setting() {
     return size;
 }
 
+// A case is timed when time options are present; a run measured only for a record
+// gets ones that judge no time, so that no case fails for its time.
+std::optional<TimeOptions> case_time_options(const RunOptions& options) {
+    if (!options.time_options && options.measure_times)
+        return TimeOptions{};
+    return options.time_options;
+}
+
 struct WorkerJob {
     TestCase test;
     std::uint64_t id;
@@ -102,7 +110,7 @@ std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool for
 
     auto state = std::make_shared<WorkerState>();
     auto job = std::make_unique<WorkerJob>(WorkerJob{std::move(test), id, options.no_capture,
-                                                     options.time_options, results, state,
+                                                     case_time_options(options), results, state,
                                                      seams.after_send, std::move(capture)});
     pthread_t thread{};
     const int rc = start_thread(thread, worker_stack_size(), &worker_main, job.get(), seams.spawn);

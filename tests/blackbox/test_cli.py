@@ -9,7 +9,9 @@ import harness
 
 Z = ["-Z", "unstable-options"]
 UNSTABLE = "SYNTH_TEST_UNSTABLE_FEATURES"
-GATE = " is only accepted on the unstable channel with -Z unstable-options"
+# The channel names the setting that opens it, with the program's own prefix.
+CHANNEL = f"the unstable channel (set {UNSTABLE})"
+GATE = f" is only accepted on {CHANNEL} with -Z unstable-options"
 NOTE = harness.NOTE.encode()
 NOT_UTF8 = "\udcff"  # the byte 0xFF once encoded for the child's environment
 
@@ -104,6 +106,11 @@ class Help(harness.BlackBoxCase):
 
 
 class Refusals(harness.BlackBoxCase):
+    def test_help_names_the_channel_as_the_refusals_do(self):
+        r = harness.synth(args=["--help"])
+        options = b" ".join(help_parts(r.stdout)[1].split()).decode()
+        self.assertIn(f"-Z unstable-options Enable the flags offered only on {CHANNEL}: unstable-options", options)
+
     def test_refusals_end_with_one_error_line(self):
         cases = [
             (["-h", "-h"], None, "Option 'help' given more than once"),
@@ -123,8 +130,8 @@ class Refusals(harness.BlackBoxCase):
             (["--color="], None, "argument for --color must be auto, always, or never (was )"),
             (["-q", "--format=json"], None, 'The "json" format' + GATE),
             (["--format=junit"], unstable_env(), 'The "junit" format' + GATE),
-            (Z, None, "the option `Z` is only accepted on the unstable channel"),
-            (Z, env(**{UNSTABLE: NOT_UTF8}), "the option `Z` is only accepted on the unstable channel"),
+            (Z, None, "the option `Z` is only accepted on " + CHANNEL),
+            (Z, env(**{UNSTABLE: NOT_UTF8}), "the option `Z` is only accepted on " + CHANNEL),
             (["-Z=unstable-options"], unstable_env(), "Unrecognized option to `Z`"),
             (["--fail-fast"], unstable_env(), 'The "fail-fast" flag' + GATE),
             (["--ensure-time", "--report-time"], None, 'The "report-time" flag' + GATE),

@@ -250,19 +250,24 @@ class Colour(harness.BlackBoxCase):
 
     def test_when_colour_is_used(self):
         cases = [
-            # (args, TERM, on a terminal, coloured)
-            (["--color", "always"], "xterm", False, True),
-            (["--color", "always"], None, False, True),
-            (["--color", "always"], "dumb", True, False),
-            (["--color", "never"], "xterm", True, False),
-            ([], "xterm", False, False),
-            ([], "xterm", True, True),
-            ([], "dumb", True, False),
-            (["--no-capture"], "xterm", True, False),
+            # (args, TERM, NO_COLOR, on a terminal, coloured)
+            (["--color", "always"], "xterm", None, False, True),
+            (["--color", "always"], None, None, False, True),
+            (["--color", "always"], "dumb", None, True, False),
+            (["--color", "always"], "xterm", "1", True, True),
+            (["--color", "never"], "xterm", None, True, False),
+            ([], "xterm", None, False, False),
+            ([], "xterm", None, True, True),
+            ([], "dumb", None, True, False),
+            (["--no-capture"], "xterm", None, True, False),
+            # NO_COLOR, set and not empty, rules only the automatic choice.
+            ([], "xterm", "1", True, False),
+            (["--color", "auto"], "xterm", "0", True, False),
+            ([], "xterm", "", True, True),
         ]
-        for args, term, terminal, expected in cases:
-            with self.subTest(args=args, term=term, terminal=terminal):
-                env = harness.clean_env(TERM=term)
+        for args, term, no_color, terminal, expected in cases:
+            with self.subTest(args=args, term=term, no_color=no_color, terminal=terminal):
+                env = harness.clean_env(TERM=term, NO_COLOR=no_color)
                 if terminal:
                     out, status = run_on_terminal(args, env)
                 else:

@@ -28,6 +28,12 @@ const std::string time_doctest = "RUNNER_TEST_TIME_DOCTEST";
 const std::string shuffle = "RUNNER_TEST_SHUFFLE";
 const std::string shuffle_seed = "RUNNER_TEST_SHUFFLE_SEED";
 const std::string no_capture = "RUNNER_TEST_NO_CAPTURE";
+const std::string total_shards = "TEST_TOTAL_SHARDS";
+const std::string shard_index = "TEST_SHARD_INDEX";
+const std::string shard_status = "TEST_SHARD_STATUS_FILE";
+const std::string xml_output = "XML_OUTPUT_FILE";
+const std::string premature_exit = "TEST_PREMATURE_EXIT_FILE";
+const std::string channel = "the unstable channel (set RUNNER_TEST_UNSTABLE_FEATURES)";
 
 // Arguments with unstable options enabled.
 Args with_z(Args args = {}) {
@@ -252,7 +258,10 @@ TEST(BuildRunOptions, SwitchSettings) {
 }
 
 TEST(BuildRunOptions, RefusesTheFirstProblemFound) {
-    const std::string z_gate = " is only accepted on the unstable channel with -Z unstable-options";
+    const std::string both = "set both to run one shard, or neither";
+    const std::string shard_index_unset =
+        "TEST_TOTAL_SHARDS is set but TEST_SHARD_INDEX is not: " + both;
+    const std::string z_gate = " is only accepted on " + channel + " with -Z unstable-options";
     const MessageCase cases[] = {
         // Scan failures and repetitions.
         {{"-h", "-h"}, {}, "Option 'help' given more than once"},
@@ -262,7 +271,7 @@ TEST(BuildRunOptions, RefusesTheFirstProblemFound) {
         {{"--test-threads"}, {}, "Argument to option 'test-threads' missing"},
         {{"--exact", "--exact"}, {}, "Option 'exact' given more than once"},
         // The unstable-options gate.
-        {{"-Z", "unstable-options"}, {}, "the option `Z` is only accepted on the unstable channel"},
+        {{"-Z", "unstable-options"}, {}, "the option `Z` is only accepted on " + channel},
         {{"-Z=unstable-options"}, with_unstable(), "Unrecognized option to `Z`"},
         {{"-Z", "unstable-option"}, with_unstable(), "Unrecognized option to `Z`"},
         {{"--force-run-in-process"}, {}, "The \"force-run-in-process\" flag" + z_gate},
@@ -319,6 +328,33 @@ TEST(BuildRunOptions, RefusesTheFirstProblemFound) {
          "argument for --color must be auto, always, or never (was y)"},
         // A refusal comes before the time settings are read.
         {{"--fail-fast", "--report-time"}, {{time_unit, "bad"}}, "The \"fail-fast\" flag" + z_gate},
+        // A test engine's shard pair: both or neither, numbers, the index below the total.
+        {{}, {{total_shards, "3"}}, shard_index_unset},
+        {{}, {{total_shards, "3"}, {premature_exit, "/x"}}, shard_index_unset},
+        {{}, {{shard_index, "0"}}, "TEST_SHARD_INDEX is set but TEST_TOTAL_SHARDS is not: " + both},
+        {{},
+         {{total_shards, "3"}, {shard_index, "3"}},
+         "TEST_SHARD_INDEX must be below " + std::string("TEST_TOTAL_SHARDS (index 3, total 3)")},
+        {{},
+         {{total_shards, "2"}, {shard_index, "18446744073709551615"}},
+         "TEST_SHARD_INDEX must be below TEST_TOTAL_SHARDS (index 18446744073709551615, total 2)"},
+        {{}, {{total_shards, "0"}, {shard_index, "0"}}, "TEST_TOTAL_SHARDS must not be 0"},
+        {{},
+         {{total_shards, "three"}, {shard_index, "0"}},
+         "TEST_TOTAL_SHARDS must be a number (error: invalid digit found in string)"},
+        {{},
+         {{total_shards, "3"}, {shard_index, "-1"}},
+         "TEST_SHARD_INDEX must be a number (error: invalid digit found in string)"},
+        {{},
+         {{total_shards, ""}, {shard_index, ""}},
+         "TEST_TOTAL_SHARDS must be a number (error: cannot parse integer from empty string)"},
+        {{},
+         {{total_shards, "18446744073709551616"}, {shard_index, "0"}},
+         "TEST_TOTAL_SHARDS must be a number (error: number too large to fit in target type)"},
+        // The command line is refused first.
+        {{"--color=x"},
+         {{total_shards, "1"}},
+         "argument for --color must be auto, always, or never (was x)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(trace_of(c.args, c.env));
@@ -363,6 +399,13 @@ TEST(BuildRunOptions, InvalidSettingsAbort) {
     }
 }
 
+// A test engine's variables have no option: every run and listing reads them, last.
+std::vector<std::string> then_engine(std::vector<std::string> reads) {
+    reads.insert(reads.end(),
+                 {total_shards, shard_index, shard_status, xml_output, premature_exit});
+    return reads;
+}
+
 TEST(BuildRunOptions, ReadsOnlyTheSettingsTheOptionsLeaveOpen) {
     const struct {
         Args args;
@@ -383,7 +426,44 @@ TEST(BuildRunOptions, ReadsOnlyTheSettingsTheOptionsLeaveOpen) {
         SCOPED_TRACE(trace_of(c.args, c.env));
         const auto parsed = parse(c.args, c.env);
         ASSERT_EQ(parsed.outcome.kind, Kind::run_requested) << parsed.outcome.message;
-        EXPECT_EQ(parsed.reads, c.reads);
+        EXPECT_EQ(parsed.reads, then_engine(c.reads));
+    }
+}
+
+TEST(BuildRunOptions, TakesATestEnginesShardAndFiles) {
+    const struct {
+        FakeEnvironment::Values env;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> shard;  // index, total
+        EngineFiles files;
+    } cases[] = {
+        {{}, std::nullopt, {}},
+        {{{total_shards, "1"}, {shard_index, "0"}}, std::pair{0, 1}, {}},
+        {{{total_shards, "+7"}, {shard_index, "6"}}, std::pair{6, 7}, {}},
+        {{{total_shards, "18446744073709551615"}, {shard_index, "18446744073709551614"}},
+         std::pair{std::numeric_limits<std::uint64_t>::max() - 1,
+                   std::numeric_limits<std::uint64_t>::max()},
+         {}},
+        {{{shard_status, "s"}, {xml_output, "out/test.xml"}, {premature_exit, "p"}},
+         std::nullopt,
+         {"s", "out/test.xml", "p"}},
+        // An empty value names no file.
+        {{{shard_status, ""}, {xml_output, ""}, {premature_exit, ""}}, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(trace_of({}, c.env));
+        const auto parsed = parse({}, c.env);
+        ASSERT_EQ(parsed.outcome.kind, Kind::run_requested) << parsed.outcome.message;
+        const RunOptions& o = parsed.outcome.options;
+        ASSERT_EQ(o.shard.has_value(), c.shard.has_value());
+        if (c.shard) {
+            EXPECT_EQ(std::pair(o.shard->index, o.shard->total), *c.shard);
+        }
+        EXPECT_EQ(path_text(o.engine_files.shard_status), path_text(c.files.shard_status));
+        EXPECT_EQ(path_text(o.engine_files.xml_output), path_text(c.files.xml_output));
+        EXPECT_EQ(path_text(o.engine_files.premature_exit), path_text(c.files.premature_exit));
+        // Only the JUnit file needs every case's time.
+        EXPECT_EQ(o.measure_times, c.files.xml_output.has_value());
+        EXPECT_FALSE(o.time_options.has_value());
     }
 }
 

@@ -46,28 +46,31 @@ TEST(ConsoleOutput, ReturnsTheSinkError) {
     EXPECT_FALSE(out.write_plain("x"));
 }
 
-TEST(ColorRule, ChoiceTerminalCaptureAndDumbTerminal) {
+TEST(ColorRule, ChoiceTerminalCaptureDumbTerminalAndNoColor) {
     const struct {
         ColorChoice choice;
         bool no_capture;
         bool is_terminal;
         const char* term;
+        bool no_color;
         bool color;
     } cases[] = {
-        {ColorChoice::always, false, false, "xterm", true},  // redirected: still coloured
-        {ColorChoice::always, true, false, "", true},
-        {ColorChoice::always, false, true, "dumb", false},
-        {ColorChoice::never, false, true, "xterm", false},
-        {ColorChoice::auto_, false, true, "xterm-256color", true},
-        {ColorChoice::auto_, false, true, "", true},
-        {ColorChoice::auto_, false, false, "xterm", false},
-        {ColorChoice::auto_, true, true, "xterm", false},
-        {ColorChoice::auto_, false, true, "dumb", false},
+        {ColorChoice::always, false, false, "xterm", false, true},  // redirected: still coloured
+        {ColorChoice::always, true, false, "", false, true},
+        {ColorChoice::always, false, true, "dumb", false, false},
+        {ColorChoice::always, false, true, "xterm", true, true},  // NO_COLOR rules only auto
+        {ColorChoice::never, false, true, "xterm", false, false},
+        {ColorChoice::auto_, false, true, "xterm-256color", false, true},
+        {ColorChoice::auto_, false, true, "", false, true},
+        {ColorChoice::auto_, false, false, "xterm", false, false},
+        {ColorChoice::auto_, true, true, "xterm", false, false},
+        {ColorChoice::auto_, false, true, "dumb", false, false},
+        {ColorChoice::auto_, false, true, "xterm", true, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(color_rule(c.choice, c.no_capture, c.is_terminal, c.term), c.color)
+        EXPECT_EQ(color_rule(c.choice, c.no_capture, c.is_terminal, c.term, c.no_color), c.color)
             << static_cast<int>(c.choice) << " no_capture=" << c.no_capture
-            << " terminal=" << c.is_terminal << " TERM=" << c.term;
+            << " terminal=" << c.is_terminal << " TERM=" << c.term << " no_color=" << c.no_color;
     }
 }
 

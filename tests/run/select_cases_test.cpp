@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,37 @@ TEST(SelectCases, FiltersSkipsAndIgnoredModes) {
     };
     for (const Selection& c : cases)
         EXPECT_EQ(selected(c.options), c.expected) << c.label;
+}
+
+// The i-th case left by the filters goes to shard i mod total, so the shards of one
+// total are disjoint and together make up the filtered selection.
+TEST(SelectCases, AShardTakesItsPartOfTheFilteredSelection) {
+    std::vector<TestCase> cases;
+    for (const char* name : {"a0", "b1", "a2", "a3", "b4", "a5", "a6", "b7", "a8"})
+        cases.push_back(make(name));
+    const auto part = [&](std::uint64_t index, std::uint64_t total, std::string filter = "") {
+        RunOptions options;
+        options.shard = Shard{index, total};
+        if (!filter.empty())
+            options.filters = {filter};
+        std::vector<std::string> names;
+        for (const TestCase& test : select_cases(options, cases))
+            names.push_back(test.desc.name);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(part(0, 1), (Names{"a0", "b1", "a2", "a3", "b4", "a5", "a6", "b7", "a8"}));
+    EXPECT_EQ(part(0, 3), (Names{"a0", "a3", "a6"}));
+    EXPECT_EQ(part(2, 3), (Names{"a2", "a5", "a8"}));
+    EXPECT_EQ(part(0, 2, "a"), (Names{"a0", "a3", "a6"}));
+    EXPECT_EQ(part(1, 2, "a"), (Names{"a2", "a5", "a8"}));
+    EXPECT_EQ(part(1, 4, "b"), (Names{"b4"}));
+    EXPECT_EQ(part(8, 9), (Names{"a8"}));
+    EXPECT_EQ(part(9, 10), Names{});
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ(part(0, max), (Names{"a0"}));
+    EXPECT_EQ(part(max - 1, max), Names{});
+    EXPECT_EQ(part(5, max), (Names{"a5"}));
 }
 
 }  // namespace
