@@ -58,19 +58,27 @@ bool disarm_fatal_events();
 // caller sees the signal and a core can be taken; an exit call with status 101.
 [[noreturn]] void end_by_fatal_event(const FatalEvent& event);
 
-// Gives the calling thread, for the life of the scope, an alternate stack for the
-// signal handlers, so that a stack overflow can still be reported. A thread that
-// already has one keeps it.
+// Gives the calling thread an alternate stack for the signal handlers, so that a
+// stack overflow can still be reported, and returns it; nothing when the thread
+// already has one (a sanitizer runtime's) or none can be had. The stack stays the
+// thread's until the thread ends; release_signal_stack() then makes it reusable.
+// Stacks are kept for reuse: a run starts a thread per case, and a fresh allocation
+// each time shows in its speed.
+void* install_signal_stack();
+
+// Makes the stack of a thread that has ended reusable.
+void release_signal_stack(void* stack);
+
+// An alternate signal stack for the life of the scope, for threads that nobody joins.
 class SignalStackScope {
   public:
-    SignalStackScope();
+    SignalStackScope() : stack_(install_signal_stack()) {}
     ~SignalStackScope();
     SignalStackScope(const SignalStackScope&) = delete;
     SignalStackScope& operator=(const SignalStackScope&) = delete;
 
   private:
-    void* memory_ = nullptr;
-    std::size_t size_ = 0;
+    void* stack_;
 };
 
 }  // namespace runner

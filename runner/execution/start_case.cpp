@@ -21,6 +21,8 @@ namespace runner {
 
 struct WorkerState {
     std::atomic<bool> aborted_after_send{false};
+    // The worker's alternate signal stack, reusable once the worker is joined.
+    void* signal_stack = nullptr;
 };
 
 namespace {
@@ -62,7 +64,7 @@ void* worker_main(void* raw) {
     std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(raw));
     const ThreadNameScope name(job->test.desc.name);
     // A stack overflow in the case must leave room to report it.
-    const SignalStackScope signal_stack;
+    job->state->signal_stack = install_signal_stack();
     try {
         run_in_process(job->test.desc, job->test.body.test(), job->id, job->no_capture,
                        job->time_options, *job->results, std::move(job->capture));
@@ -131,6 +133,7 @@ void join_case(std::optional<WorkerHandle> worker, CompletedTest& result) {
     if (!worker)
         return;
     join_thread(worker->thread());
+    release_signal_stack(worker->state()->signal_stack);
     if (worker->state()->aborted_after_send.load(std::memory_order_relaxed) &&
         result.outcome.kind() == TestOutcome::Kind::ok)
         result.outcome = TestOutcome::failed_with_message("panicked after reporting success");

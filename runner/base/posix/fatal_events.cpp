@@ -158,6 +158,27 @@ void restore(const std::array<int, N>& signals, const std::array<struct sigactio
         sigaction(signals[i], &previous[i], nullptr);
 }
 
+// Room for a handler's frames on top of what the system saves there.
+std::size_t signal_stack_size() {
+    return std::max<std::size_t>(std::size_t{64} << 10, SIGSTKSZ);
+}
+
+// Alternate stacks no thread uses, each holding the next one in its first bytes.
+// Never freed: a run needs as many as cases run at once.
+std::mutex spare_stacks_mutex;
+void* spare_stacks = nullptr;
+
+void* take_signal_stack() {
+    {
+        std::lock_guard lock(spare_stacks_mutex);
+        if (void* const stack = spare_stacks) {
+            spare_stacks = *static_cast<void**>(stack);
+            return stack;
+        }
+    }
+    return std::malloc(signal_stack_size());
+}
+
 }  // namespace
 
 std::string signal_description(int sig) {
@@ -249,30 +270,38 @@ void end_by_fatal_event(const FatalEvent& event) {
     _exit(128 + event.signal);
 }
 
-SignalStackScope::SignalStackScope() {
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
-        return;
-    size_ = std::max<std::size_t>(static_cast<std::size_t>(SIGSTKSZ), std::size_t{64} << 10);
-    memory_ = std::malloc(size_);
-    if (memory_ == nullptr)
-        return;
+void* install_signal_stack() {
+    void* memory = take_signal_stack();
+    if (memory == nullptr)
+        return nullptr;
     stack_t stack{};
-    stack.ss_sp = memory_;
-    stack.ss_size = size_;
-    if (sigaltstack(&stack, nullptr) != 0) {
-        std::free(memory_);
-        memory_ = nullptr;
+    stack.ss_sp = memory;
+    stack.ss_size = signal_stack_size();
+    stack_t previous{};
+    // One set up before (a sanitizer runtime's) is put back: its owner releases it.
+    if (sigaltstack(&stack, &previous) != 0 ||
+        ((previous.ss_flags & SS_DISABLE) == 0 && sigaltstack(&previous, nullptr) == 0)) {
+        release_signal_stack(memory);
+        return nullptr;
     }
+    return memory;
+}
+
+void release_signal_stack(void* stack) {
+    if (stack == nullptr)
+        return;
+    std::lock_guard lock(spare_stacks_mutex);
+    *static_cast<void**>(stack) = spare_stacks;
+    spare_stacks = stack;
 }
 
 SignalStackScope::~SignalStackScope() {
-    if (memory_ == nullptr)
+    if (stack_ == nullptr)
         return;
     stack_t off{};
     off.ss_flags = SS_DISABLE;
-    sigaltstack(&off, nullptr);
-    std::free(memory_);
+    if (sigaltstack(&off, nullptr) == 0)
+        release_signal_stack(stack_);
 }
 
 }  // namespace runner

@@ -40,6 +40,7 @@ void* start_with_capture(void* raw) {
     std::unique_ptr<Launch> launch(static_cast<Launch*>(raw));
     // A fault or exit() in this thread names the case that started it.
     set_thread_case_tag(launch->case_tag);
+    // A stack overflow in the thread must leave room to report it.
     const SignalStackScope signal_stack;
     // Also unwound by pthread_exit: the thread lets go of the buffer either way.
     const CaptureScope scope(std::move(launch->capture));
