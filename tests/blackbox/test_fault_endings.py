@@ -149,6 +149,20 @@ class CrashesAndExits(Reports):
         self.assertNotIn(b"terminate called", r.stderr)
         self.assertIn(b"---- case_8_beside stdout ----\nbeside output\n", r.stdout)
 
+    def test_an_exit_on_the_main_thread_is_reported_there(self):
+        # With every thread refused, the cases run on the main thread, one by one.
+        with tempfile.TemporaryDirectory() as tmp:
+            exe = harness.copy_executable(FAULTS, tmp)
+            r, _ = harness.run_thread_limited(exe, THREADS, tmp, fault_env("exit3"), 1)
+        self.assertEqual(r.status, 101, r)
+        out = harness.mask(r.stdout)
+        self.assertIn(b"test case_7_misbehaves ... FAILED\n", out)
+        self.assertIn(b"---- case_7_misbehaves stdout ----\nbefore the fault\n"
+                      b"note: the test called exit(3) while tests were running\n", out)
+        self.assertNotIn(b"case_8_beside", out)  # never started
+        self.assertTrue(out.endswith(b"\ntest result: FAILED. 5 passed; 2 failed; 0 ignored; "
+                                     b"0 measured; 0 filtered out; finished in {T}s\n\n"), out)
+
     def test_a_blocked_report_ends_by_the_signal_after_a_bounded_wait(self):
         # The case crashes holding the lock that every write to standard output takes.
         started = time.monotonic()
