@@ -182,37 +182,25 @@ void* take_signal_stack() {
 }  // namespace
 
 std::string signal_description(int sig) {
-    const char* meaning = nullptr;
-    const char* name = nullptr;
-    switch (sig) {
-        case SIGSEGV:
-            name = "SIGSEGV", meaning = "segmentation fault";
-            break;
-        case SIGBUS:
-            name = "SIGBUS", meaning = "bus error";
-            break;
-        case SIGILL:
-            name = "SIGILL", meaning = "illegal instruction";
-            break;
-        case SIGFPE:
-            name = "SIGFPE", meaning = "arithmetic error";
-            break;
-        case SIGABRT:
-            name = "SIGABRT", meaning = "abort";
-            break;
-        case SIGINT:
-            name = "SIGINT", meaning = "interrupt";
-            break;
-        case SIGTERM:
-            name = "SIGTERM", meaning = "termination request";
-            break;
-        case SIGHUP:
-            name = "SIGHUP", meaning = "hangup";
-            break;
-        default:
-            return "signal " + std::to_string(sig);
-    }
-    return std::string(name) + " (" + meaning + ")";
+    struct Described {
+        int signal;
+        const char* name;
+        const char* meaning;
+    };
+    static constexpr std::array<Described, 8> described{{
+        {SIGSEGV, "SIGSEGV", "segmentation fault"},
+        {SIGBUS, "SIGBUS", "bus error"},
+        {SIGILL, "SIGILL", "illegal instruction"},
+        {SIGFPE, "SIGFPE", "arithmetic error"},
+        {SIGABRT, "SIGABRT", "abort"},
+        {SIGINT, "SIGINT", "interrupt"},
+        {SIGTERM, "SIGTERM", "termination request"},
+        {SIGHUP, "SIGHUP", "hangup"},
+    }};
+    for (const Described& entry : described)
+        if (entry.signal == sig)
+            return std::string(entry.name) + " (" + entry.meaning + ")";
+    return "signal " + std::to_string(sig);
 }
 
 void set_thread_case_tag(std::uint64_t tag) {
