@@ -248,10 +248,12 @@ class RunLoop {
         return deadline;
     }
 
+    // When the case's time is up; a limit beyond the clock's range never passes.
     Clock::time_point limit_of(const Running& running) const {
-        const auto left = Clock::time_point::max() - running.started;
-        const auto limit = std::chrono::duration_cast<Clock::duration>(
-            std::min<std::chrono::duration<double>>(*options_.case_time_limit, left));
+        const std::chrono::seconds limit = *options_.case_time_limit;
+        if (limit >= std::chrono::duration_cast<std::chrono::seconds>(Clock::time_point::max() -
+                                                                      running.started))
+            return Clock::time_point::max();
         return running.started + limit;
     }
 
