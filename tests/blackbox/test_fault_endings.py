@@ -163,6 +163,10 @@ class CrashesAndExits(Reports):
         self.assertTrue(out.endswith(b"\ntest result: FAILED. 5 passed; 2 failed; 0 ignored; "
                                      b"0 measured; 0 filtered out; finished in {T}s\n\n"), out)
 
+    @unittest.skipIf(FAULTS and harness.sanitizer(FAULTS) == "thread",
+                     "ThreadSanitizer holds a signal back until the thread it reached gets to a "
+                     "point of synchronisation, and the main thread here waits for good on a lock "
+                     "the crashed thread holds: the bounded wait's alarm can never be handled")
     def test_a_blocked_report_ends_by_the_signal_after_a_bounded_wait(self):
         # The case crashes holding the lock that every write to standard output takes.
         started = time.monotonic()
