@@ -257,6 +257,14 @@ class RunLoop {
         return running.started + limit;
     }
 
+    // The time of a case that ends without a result of its own, when cases are timed.
+    std::optional<std::chrono::nanoseconds> time_so_far(const Running& running,
+                                                        Clock::time_point now) const {
+        if (!options_.time_options && !options_.measure_times)
+            return std::nullopt;
+        return now - running.started;
+    }
+
     // A case past the time limit: failed with what it printed so far, its thread let go.
     std::optional<CompletedTest> take_timed_out(Clock::time_point now) {
         if (!options_.case_time_limit)
@@ -269,9 +277,7 @@ class RunLoop {
             running_.erase(it);
             if (running.worker)
                 detach_thread(running.worker->thread());
-            std::optional<std::chrono::nanoseconds> exec_time;
-            if (options_.time_options || options_.measure_times)
-                exec_time = now - running.started;
+            const std::optional<std::chrono::nanoseconds> exec_time = time_so_far(running, now);
             return CompletedTest{
                 id, std::move(running.desc),
                 TestOutcome::failed_with_message(
@@ -367,9 +373,7 @@ class RunLoop {
         });
         const Clock::time_point now = Clock::now();
         for (auto& [id, running] : order) {
-            std::optional<std::chrono::nanoseconds> exec_time;
-            if (options_.time_options || options_.measure_times)
-                exec_time = now - running->started;
+            const std::optional<std::chrono::nanoseconds> exec_time = time_so_far(*running, now);
             std::string output = running->capture->try_take().value_or(std::string());
             RUNNER_TRY(deliver(
                 CompletedTest{id, running->desc,
