@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include <runner/base/paths.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/cli/command_line_table.hpp>
 #include <runner/cli/engine_settings.hpp>
@@ -38,7 +39,7 @@ class OptionsBuilder {
             return refusal;
         plain_flags();
         if (auto value = parsed_.first_value(row_index(OptionRow::logfile)))
-            options_.log_file = std::filesystem::path(*value);
+            options_.log_file = path_from_utf8(*value);
         if (auto refusal = ignored_mode())
             return refusal;
         options_.filters = parsed_.free_arguments();

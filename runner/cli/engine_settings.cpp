@@ -5,6 +5,7 @@
 #include <string_view>
 #include <variant>
 
+#include <runner/base/paths.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/cli/number_rule.hpp>
 
@@ -53,7 +54,7 @@ std::optional<std::filesystem::path> named_file(const EnvironmentLookup& env,
     std::optional<std::string> value = env(name);
     if (!value || value->empty())
         return std::nullopt;
-    return std::filesystem::path(std::move(*value));
+    return path_from_utf8(*value);
 }
 
 }  // namespace

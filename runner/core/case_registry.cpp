@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <runner/base/paths.hpp>
 #include <runner/base/settings.hpp>
 
 namespace runner {
@@ -27,7 +28,7 @@ TestCase make_case(std::string name, TestBody body, const CaseSite& site, CaseOp
     desc.name = std::move(name);
     desc.ignore = options.ignore;
     desc.ignore_message = std::move(options.ignore_message);
-    desc.source_file = std::string(site.file);
+    desc.source_file = platform_source_path(site.file);
     desc.start_line = desc.end_line = site.line;
     desc.start_col = site.column;
     desc.end_col = site.column + desc.name.size();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <runner/base/paths.hpp>
 #include <runner/base/backtrace.hpp>
 #include <runner/base/capture.hpp>
 #include <runner/base/settings.hpp>
@@ -20,7 +21,8 @@ std::string format_failure_report(std::string_view thread_name, long thread_id,
     std::string report;
     report.reserve(64 + thread_name.size() + where.file.size() + message.size());
     report.append("\nthread '").append(thread_name).append("' (");
-    report.append(std::to_string(thread_id)).append(") panicked at ").append(where.file);
+    report.append(std::to_string(thread_id)).append(") panicked at ");
+    report.append(platform_source_path(where.file));
     report.append(":").append(std::to_string(where.line));
     report.append(":").append(std::to_string(where.column)).append(":\n");
     report.append(message).append("\n");

@@ -2,7 +2,12 @@
 // black-box tests of faults inside cases. FAULT_SUITE_FAULT chooses what the seventh
 // case does (see misbehave()); the eighth sleeps FAULT_SUITE_BESIDE_MS milliseconds
 // (3000 unless set), so that it is still running when the seventh misbehaves.
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -74,13 +79,20 @@ void misbehave(std::string_view fault) {
     else if (fault == "ill")
         __builtin_trap();
     else if (fault == "bus")
+#if defined(_WIN32)
+        // What a misaligned access raises where the processor checks alignment.
+        RaiseException(EXCEPTION_DATATYPE_MISALIGNMENT, 0, 0, nullptr);
+#else
         std::raise(SIGBUS);
+#endif
     else if (fault == "exit0")
         std::exit(0);
     else if (fault == "exit3")
         std::exit(3);
+#if !defined(_WIN32)  // this Windows C runtime has no quick_exit()
     else if (fault == "quick_exit")
         std::quick_exit(4);
+#endif
     else if (fault == "thread_exit")
         std::thread([] { std::exit(5); }).join();
     else if (fault == "thread_segv")

@@ -10,28 +10,12 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <runner/base/fatal_event_state.hpp>
 #include <runner/base/process.hpp>
 #include <runner/base/threads.hpp>
 
 namespace runner {
 namespace {
-
-// Everything below is read by signal handlers, so it is lock-free and never
-// allocates once armed.
-enum Phase : int { idle, armed, ending };
-std::atomic<int> phase{idle};
-
-std::atomic<int> held_kind{0};
-std::atomic<int> held_signal{0};
-std::atomic<int> held_status{0};
-std::atomic<bool> held_has_status{false};
-std::atomic<std::uint64_t> held_tag{0};
-// Set once the fields above describe the held event.
-std::atomic<bool> held_published{false};
-std::atomic<InlineEnding> inline_ending{nullptr};
-std::atomic<unsigned> grace_seconds{5};
-
-thread_local std::uint64_t case_tag = 0;
 
 constexpr std::array fault_signals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 constexpr std::array stop_signals{SIGINT, SIGTERM, SIGHUP};
@@ -60,43 +44,26 @@ void set_default_and_raise(int sig) {
 
 // The bounded wait: ends the process by the held event.
 void on_deadline(int) {
-    const int sig = held_signal.load();
+    const int sig = fatal_state::held_now().signal;
     if (sig != 0)
         set_default_and_raise(sig);
     _exit(sig != 0 ? 128 + sig : 101);
 }
 
 bool hold(FatalEvent::Kind kind, int sig, std::optional<int> status, std::uint64_t tag) {
-    int expected = armed;
-    if (!phase.compare_exchange_strong(expected, ending))
+    if (!fatal_state::hold(kind, sig, status, tag))
         return false;
-    held_kind.store(static_cast<int>(kind));
-    held_signal.store(sig);
-    held_status.store(status.value_or(0));
-    held_has_status.store(status.has_value());
-    held_tag.store(tag);
-    held_published.store(true);
     struct sigaction action {};
     action.sa_handler = &on_deadline;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
-    alarm(grace_seconds.load());
+    alarm(fatal_state::grace_seconds());
     return true;
-}
-
-FatalEvent held_event() {
-    FatalEvent event;
-    event.kind = static_cast<FatalEvent::Kind>(held_kind.load());
-    event.signal = held_signal.load();
-    if (held_has_status.load())
-        event.exit_status = held_status.load();
-    event.case_tag = held_tag.load();
-    return event;
 }
 
 void on_fault(int sig) {
     // A fault the run cannot report from another thread ends the process at once.
-    if (is_main_thread() || !hold(FatalEvent::Kind::fault, sig, std::nullopt, case_tag)) {
+    if (is_main_thread() || !hold(FatalEvent::Kind::fault, sig, std::nullopt, thread_case_tag())) {
         set_default_and_raise(sig);
         return;
     }
@@ -113,18 +80,18 @@ void on_stop(int sig) {
 }
 
 void exit_called(FatalEvent::Kind kind, std::optional<int> status) {
-    if (phase.load() == idle)
+    if (!fatal_state::armed() && !fatal_state::ending())
         return;
-    if (!hold(kind, 0, status, case_tag)) {
+    if (!hold(kind, 0, status, thread_case_tag())) {
         // Another event ends the run; this thread must not tear the process down
         // beneath its reports.
-        if (phase.load() == ending && !is_main_thread())
+        if (fatal_state::ending() && !is_main_thread())
             park();
         return;
     }
     if (is_main_thread()) {
-        const FatalEvent event = held_event();
-        if (const InlineEnding complete = inline_ending.load(); complete != nullptr)
+        const FatalEvent event = fatal_state::held_now();
+        if (const InlineEnding complete = fatal_state::inline_ending(); complete != nullptr)
             complete(event);
         end_by_fatal_event(event);
     }
@@ -203,14 +170,6 @@ std::string signal_description(int sig) {
     return "signal " + std::to_string(sig);
 }
 
-void set_thread_case_tag(std::uint64_t tag) {
-    case_tag = tag;
-}
-
-std::uint64_t thread_case_tag() {
-    return case_tag;
-}
-
 IoStatus arm_fatal_events(InlineEnding complete, std::chrono::seconds grace) {
     static std::once_flag once;
     static int setup_error = 0;
@@ -220,33 +179,17 @@ IoStatus arm_fatal_events(InlineEnding complete, std::chrono::seconds grace) {
     });
     if (setup_error != 0)
         return IoError::from_os(setup_error);
-    inline_ending.store(complete);
-    grace_seconds.store(static_cast<unsigned>(
-        std::clamp<std::chrono::seconds::rep>(grace.count(), 1, std::chrono::seconds::rep{3600})));
-    held_published.store(false);
-    phase.store(armed);
+    fatal_state::arm(complete, grace);
     install(fault_signals, previous_fault, &on_fault, SA_ONSTACK | SA_RESTART);
     install(stop_signals, previous_stop, &on_stop, SA_RESTART);
     return {};
 }
 
-bool fatal_events_held_back_for_this_thread() {
-    return phase.load() == armed && !is_main_thread();
-}
-
-std::optional<FatalEvent> held_fatal_event() {
-    if (!held_published.load())
-        return std::nullopt;
-    return held_event();
-}
-
 bool disarm_fatal_events() {
-    int expected = armed;
-    if (!phase.compare_exchange_strong(expected, idle))
+    if (!fatal_state::disarm())
         return false;
     restore(fault_signals, previous_fault);
     restore(stop_signals, previous_stop);
-    inline_ending.store(nullptr);
     return true;
 }
 

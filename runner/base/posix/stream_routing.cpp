@@ -2,36 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <mutex>
 #include <new>
-#include <streambuf>
 
 #include <runner/base/capture.hpp>
+#include <runner/base/routing_streambuf.hpp>
 
 namespace runner {
 namespace {
-
-// An unbuffered stream buffer: every output operation becomes one routed write.
-class RoutingStreambuf final : public std::streambuf {
-  public:
-    explicit RoutingStreambuf(StdStream stream) : stream_(stream) {}
-
-  protected:
-    int_type overflow(int_type ch) override {
-        if (traits_type::eq_int_type(ch, traits_type::eof()))
-            return traits_type::not_eof(ch);
-        const char c = traits_type::to_char_type(ch);
-        return write_std_stream(stream_, {&c, 1}) ? ch : traits_type::eof();
-    }
-
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        return write_std_stream(stream_, {s, static_cast<std::size_t>(n)}) ? n : 0;
-    }
-
-  private:
-    StdStream stream_;
-};
 
 template <StdStream stream>
 ssize_t cookie_write(void*, const char* data, std::size_t size) {
@@ -63,22 +41,12 @@ IoStatus install() {
     const auto err = open_routed_file<StdStream::err>();
     if (!err)
         return err.error();
-    // Never destroyed: the streams are used until the process ends.
-    auto* out_buf = new RoutingStreambuf(StdStream::out);
-    auto* err_buf = new RoutingStreambuf(StdStream::err);
-
     // What is still buffered was written before the routing and goes out first.
-    std::cout.flush();
-    std::cerr.flush();
-    std::clog.flush();
+    route_cpp_streams();
     std::fflush(stdout);
     std::fflush(stderr);
-
     stdout = out.value();
     stderr = err.value();
-    std::cout.rdbuf(out_buf);
-    std::cerr.rdbuf(err_buf);
-    std::clog.rdbuf(err_buf);
     return {};
 }
 

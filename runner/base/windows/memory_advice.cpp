@@ -1,0 +1,10 @@
+#include <runner/base/memory_advice.hpp>
+
+namespace runner {
+
+void advise_huge_pages(void*, std::size_t) {
+    // Large pages are only had at allocation, with a privilege a test run lacks: the
+    // advice is declined, which changes nothing but the speed.
+}
+
+}  // namespace runner

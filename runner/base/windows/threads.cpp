@@ -1,0 +1,81 @@
+#include <runner/base/threads.hpp>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "wide_text.hpp"
+
+namespace runner {
+namespace {
+
+// The thread that ran the C runtime's start-up, which runs main.
+const DWORD main_thread_id = GetCurrentThreadId();
+
+std::size_t page_size() {
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+
+}  // namespace
+
+int start_thread(pthread_t& thread, std::size_t stack_size, ThreadStart start, void* arg,
+                 SpawnFn spawn) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    (void)pthread_attr_setstacksize(&attr, stack_size);
+    const int rc = (spawn != nullptr ? spawn : &pthread_create)(&thread, &attr, start, arg);
+    pthread_attr_destroy(&attr);
+    return rc;
+}
+
+bool is_thread_limit(int code) {
+    return code == EAGAIN;
+}
+
+void join_thread(pthread_t thread) {
+    (void)pthread_join(thread, nullptr);
+}
+
+void detach_thread(pthread_t thread) {
+    (void)pthread_detach(thread);
+}
+
+std::size_t usable_stack_size(std::size_t requested) {
+    const std::size_t page = page_size();
+    // The smallest stack the system reserves is its allocation granularity.
+    std::size_t size = std::max<std::size_t>(requested, std::size_t{64} << 10);
+    if (size > SIZE_MAX - page)
+        return size - size % page;
+    return (size + page - 1) / page * page;
+}
+
+long current_thread_id() {
+    return static_cast<long>(GetCurrentThreadId());
+}
+
+bool is_main_thread() {
+    return GetCurrentThreadId() == main_thread_id;
+}
+
+void set_system_thread_name(std::string_view name) {
+    // SetThreadDescription came with Windows 10 1607: looked up, not linked.
+    using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    static const auto set_description = [] {
+        const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+        FARPROC proc = kernel != nullptr ? GetProcAddress(kernel, "SetThreadDescription") : nullptr;
+        SetDescription fn = nullptr;
+        static_assert(sizeof fn == sizeof proc);
+        __builtin_memcpy(&fn, &proc, sizeof fn);
+        return fn;
+    }();
+    if (set_description == nullptr)
+        return;
+    const std::wstring wide = windows::to_utf16(name);
+    (void)set_description(GetCurrentThread(), wide.c_str());
+}
+
+}  // namespace runner
