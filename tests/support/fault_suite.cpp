@@ -80,8 +80,8 @@ void misbehave(std::string_view fault) {
         __builtin_trap();
     else if (fault == "bus")
 #if defined(_WIN32)
-        // What a misaligned access raises where the processor checks alignment.
-        RaiseException(EXCEPTION_DATATYPE_MISALIGNMENT, 0, 0, nullptr);
+        // What a mapped file's page that cannot be read raises: the nearest to SIGBUS.
+        RaiseException(EXCEPTION_IN_PAGE_ERROR, EXCEPTION_NONCONTINUABLE, 0, nullptr);
 #else
         std::raise(SIGBUS);
 #endif

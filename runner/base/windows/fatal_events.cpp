@@ -62,6 +62,7 @@ int as_signal(DWORD code) {
 }
 
 LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
+void* first_chance_handler = nullptr;
 void (*previous_abort)(int) = SIG_DFL;
 
 [[noreturn]] void terminate_with(DWORD code) {
@@ -89,15 +90,27 @@ void start_deadline() {
         CloseHandle(thread);
 }
 
-LONG WINAPI on_exception(EXCEPTION_POINTERS* info) {
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
-    if (fault_exception(code) == nullptr)
-        return previous_filter != nullptr ? previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
+[[noreturn]] void on_fault(DWORD code) {
     // A fault the run cannot report from another thread ends the process at once.
     if (is_main_thread() ||
         !fatal_state::hold(FatalEvent::Kind::fault, as_signal(code), std::nullopt, thread_case_tag()))
         terminate_with(code);
     park();
+}
+
+LONG WINAPI on_exception(EXCEPTION_POINTERS* info) {
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    if (fault_exception(code) == nullptr)
+        return previous_filter != nullptr ? previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
+    on_fault(code);
+}
+
+// A stack overflow is taken before the search for a handler, which needs more of the
+// exhausted stack than is left; no frame could recover from it anyway.
+LONG WINAPI on_first_chance(EXCEPTION_POINTERS* info) {
+    if (info->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW || !fatal_state::armed())
+        return EXCEPTION_CONTINUE_SEARCH;
+    on_fault(EXCEPTION_STACK_OVERFLOW);
 }
 
 void on_abort(int) {
@@ -170,6 +183,7 @@ std::string signal_description(int sig) {
 IoStatus arm_fatal_events(InlineEnding complete, std::chrono::seconds grace) {
     fatal_state::arm(complete, grace);
     previous_filter = SetUnhandledExceptionFilter(&on_exception);
+    first_chance_handler = AddVectoredExceptionHandler(1, &on_first_chance);
     previous_abort = std::signal(SIGABRT, &on_abort);
     if (SetConsoleCtrlHandler(&on_console_event, TRUE) == 0) {
         const IoError error = IoError::last_os_error();
@@ -183,6 +197,9 @@ bool disarm_fatal_events() {
     if (!fatal_state::disarm())
         return false;
     SetUnhandledExceptionFilter(previous_filter);
+    if (first_chance_handler != nullptr)
+        RemoveVectoredExceptionHandler(first_chance_handler);
+    first_chance_handler = nullptr;
     std::signal(SIGABRT, previous_abort == SIG_ERR ? SIG_DFL : previous_abort);
     SetConsoleCtrlHandler(&on_console_event, FALSE);
     return true;
