@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include <runner/base/paths.hpp>
 #include <runner/base/backtrace.hpp>
 #include <runner/base/capture.hpp>
+#include <runner/base/paths.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/base/thread_name.hpp>
 #include <runner/base/threads.hpp>

@@ -27,10 +27,12 @@ std::string exported_name(HMODULE module, std::uintptr_t address) {
     if (dos->e_magic != IMAGE_DOS_SIGNATURE)
         return {};
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     if (dir.VirtualAddress == 0 || dir.Size == 0)
         return {};
-    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    const auto* exports =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
     const auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
     const auto* ordinals = reinterpret_cast<const WORD*>(base + exports->AddressOfNameOrdinals);
     const auto* functions = reinterpret_cast<const DWORD*>(base + exports->AddressOfFunctions);
@@ -49,12 +51,13 @@ std::string exported_name(HMODULE module, std::uintptr_t address) {
 
 std::string describe_frame(void* address) {
     char text[64];
-    std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
+    std::snprintf(text, sizeof text, "0x%016llx",
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(address)));
     std::string line = text;
     HMODULE module = nullptr;
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCWSTR>(address), &module) == 0)
+    if (GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCWSTR>(address), &module) == 0)
         return line;
     const auto at = reinterpret_cast<std::uintptr_t>(address);
     if (const std::string name = exported_name(module, at); !name.empty())
@@ -62,8 +65,9 @@ std::string describe_frame(void* address) {
     wchar_t file[MAX_PATH];
     const DWORD length = GetModuleFileNameW(module, file, MAX_PATH);
     if (length > 0) {
-        std::snprintf(text, sizeof text, "+0x%llx",
-                      static_cast<unsigned long long>(at - reinterpret_cast<std::uintptr_t>(module)));
+        std::snprintf(
+            text, sizeof text, "+0x%llx",
+            static_cast<unsigned long long>(at - reinterpret_cast<std::uintptr_t>(module)));
         line.append(" (").append(windows::to_utf8({file, length})).append(text).append(")");
     }
     return line;

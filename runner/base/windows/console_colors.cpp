@@ -57,8 +57,9 @@ WORD original_attributes(HANDLE console) {
 IoStatus set_color(HANDLE console, const ColorSequence& sequence) {
     const WORD original = original_attributes(console);
     const WORD attributes =
-        sequence.foreground ? static_cast<WORD>((original & ~foreground_mask) | *sequence.foreground)
-                            : original;
+        sequence.foreground
+            ? static_cast<WORD>((original & ~foreground_mask) | *sequence.foreground)
+            : original;
     if (SetConsoleTextAttribute(console, attributes) == 0)
         return IoError::last_os_error();
     return {};
@@ -71,14 +72,16 @@ IoStatus write_console(HANDLE console, std::string_view bytes) {
     std::size_t at = bytes.find('\x1b');
     while (at != std::string_view::npos) {
         const std::string_view rest = bytes.substr(at);
-        const auto match = std::find_if(sequences.begin(), sequences.end(),
-                                        [&](const ColorSequence& s) { return rest.starts_with(s.bytes); });
+        const auto match =
+            std::find_if(sequences.begin(), sequences.end(),
+                         [&](const ColorSequence& s) { return rest.starts_with(s.bytes); });
         if (match == sequences.end()) {
             at = bytes.find('\x1b', at + 1);
             continue;
         }
         if (at > text_start) {
-            if (IoStatus status = write_text(console, bytes.substr(text_start, at - text_start)); !status)
+            if (IoStatus status = write_text(console, bytes.substr(text_start, at - text_start));
+                !status)
                 return status;
         }
         if (IoStatus status = set_color(console, *match); !status)

@@ -11,8 +11,8 @@ std::optional<std::string> raw_environment(std::string_view name) {
     std::wstring value(256, L'\0');
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        const DWORD size =
-            GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        const DWORD size = GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                   static_cast<DWORD>(value.size()));
         if (size == 0) {
             // An empty value is set; a missing one is not.
             if (GetLastError() == ERROR_ENVVAR_NOT_FOUND)

@@ -92,8 +92,8 @@ void start_deadline() {
 
 [[noreturn]] void on_fault(DWORD code) {
     // A fault the run cannot report from another thread ends the process at once.
-    if (is_main_thread() ||
-        !fatal_state::hold(FatalEvent::Kind::fault, as_signal(code), std::nullopt, thread_case_tag()))
+    if (is_main_thread() || !fatal_state::hold(FatalEvent::Kind::fault, as_signal(code),
+                                               std::nullopt, thread_case_tag()))
         terminate_with(code);
     park();
 }

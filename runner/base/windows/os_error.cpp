@@ -25,8 +25,8 @@ std::string os_error_message(int code) {
         return std::string("Unknown error ").append(std::to_string(code));
     std::wstring_view message(text, length);
     // The system ends its texts with a line break, which a rendering must not carry.
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' '))
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
         message.remove_suffix(1);
     std::string utf8 = windows::to_utf8(message);
     LocalFree(text);

@@ -1,7 +1,7 @@
 #include <runner/base/process.hpp>
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>

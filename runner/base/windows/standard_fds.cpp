@@ -22,7 +22,8 @@ void reserve_standard_fds() {
         // A free descriptor would be given to the next file opened, and the report
         // written to it. Writes to 1 and 2 go to the process's standard handles, so a
         // placeholder there changes nothing else.
-        const int placeholder = _open("NUL", (fd == 0 ? _O_WRONLY : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
+        const int placeholder =
+            _open("NUL", (fd == 0 ? _O_WRONLY : _O_RDONLY) | _O_BINARY | _O_NOINHERIT);
         if (placeholder < 0)
             return;
         if (placeholder != fd) {

@@ -16,7 +16,8 @@ namespace {
 bool is_pty_pipe(HANDLE handle) {
     if (GetFileType(handle) != FILE_TYPE_PIPE)
         return false;
-    alignas(FILE_NAME_INFO) unsigned char buffer[sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t)];
+    alignas(
+        FILE_NAME_INFO) unsigned char buffer[sizeof(FILE_NAME_INFO) + MAX_PATH * sizeof(wchar_t)];
     auto* info = reinterpret_cast<FILE_NAME_INFO*>(buffer);
     if (GetFileInformationByHandleEx(handle, FileNameInfo, info, sizeof buffer) == 0)
         return false;

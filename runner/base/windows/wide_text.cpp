@@ -63,8 +63,12 @@ std::string to_utf8(std::wstring_view text) {
 std::wstring to_utf16(std::string_view text) {
     std::wstring out;
     out.reserve(text.size());
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
-    const auto continuation = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
+    const auto byte = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+    };
+    const auto continuation = [&](std::size_t i) {
+        return i < text.size() && (byte(i) & 0xC0) == 0x80;
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         const std::uint32_t lead = byte(i);
@@ -83,8 +87,8 @@ std::wstring to_utf16(std::string_view text) {
                 cp = 0xFFFD;
         } else if (lead >= 0xF0 && lead < 0xF5 && continuation(i + 1) && continuation(i + 2) &&
                    continuation(i + 3)) {
-            cp = ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) | ((byte(i + 2) & 0x3F) << 6) |
-                 (byte(i + 3) & 0x3F);
+            cp = ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) |
+                 ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
             length = cp >= 0x10000 && cp <= 0x10FFFF ? 4 : 1;
             if (length == 1)
                 cp = 0xFFFD;
