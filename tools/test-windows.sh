@@ -12,6 +12,8 @@ loader=/usr/lib/wine/wine64
 # stalls for seconds now and then.
 wineserver -p
 trap 'wineserver -k || true' EXIT
+# The first program in a fresh prefix creates it, which takes a while: once, here.
+"$loader" wineboot --init
 exe=$PWD/build-windows/crates/app/tests/dashboard_layout_tests.exe
 
 "$loader" "$exe"

@@ -10,4 +10,7 @@ namespace runner {
 // Writes every byte, retrying partial and interrupted writes.
 IoStatus write_all(int fd, std::string_view bytes);
 
+// Closes a descriptor this process opened; nothing is left to report by then.
+void close_fd(int fd);
+
 }  // namespace runner

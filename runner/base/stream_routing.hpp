@@ -18,4 +18,9 @@ IoStatus install_capture_routing();
 // from printing after it, and a call that writes twice (puts) finishes whole first.
 void hold_c_streams();
 
+namespace detail {
+// The platform's part of install_capture_routing(), run once.
+IoStatus install_platform_routing();
+}  // namespace detail
+
 }  // namespace runner

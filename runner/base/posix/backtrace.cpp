@@ -10,16 +10,8 @@
 #include <memory>
 #include <string_view>
 
-#include <runner/base/environment.hpp>
-#include <runner/base/settings.hpp>
-
 namespace runner {
 namespace {
-
-bool read_backtrace_setting() {
-    const std::optional<std::string> value = raw_environment(setting_name(setting::backtrace));
-    return value && *value != "0";
-}
 
 std::string demangle(const char* symbol) {
     int status = 0;
@@ -47,11 +39,6 @@ std::string describe_frame(void* address) {
 }
 
 }  // namespace
-
-bool backtrace_enabled() {
-    static const bool enabled = read_backtrace_setting();
-    return enabled;
-}
 
 std::string capture_backtrace() {
     void* frames[128];

@@ -20,4 +20,8 @@ IoStatus write_all(int fd, std::string_view bytes) {
     return {};
 }
 
+void close_fd(int fd) {
+    (void)::close(fd);
+}
+
 }  // namespace runner

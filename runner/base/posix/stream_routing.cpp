@@ -34,7 +34,9 @@ IoResult<FILE*> open_routed_file() {
     return file;
 }
 
-IoStatus install() {
+}  // namespace
+
+IoStatus detail::install_platform_routing() {
     const auto out = open_routed_file<StdStream::out>();
     if (!out)
         return out.error();
@@ -48,15 +50,6 @@ IoStatus install() {
     stdout = out.value();
     stderr = err.value();
     return {};
-}
-
-}  // namespace
-
-IoStatus install_capture_routing() {
-    static std::once_flag once;
-    static IoStatus* result = nullptr;  // never destroyed, like the routing itself
-    std::call_once(once, [] { result = new IoStatus(install()); });
-    return *result;
 }
 
 void hold_c_streams() {

@@ -4,33 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 namespace runner {
-
-int start_thread(pthread_t& thread, std::size_t stack_size, ThreadStart start, void* arg,
-                 SpawnFn spawn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    (void)pthread_attr_setstacksize(&attr, stack_size);
-    const int rc = (spawn != nullptr ? spawn : &pthread_create)(&thread, &attr, start, arg);
-    pthread_attr_destroy(&attr);
-    return rc;
-}
-
-bool is_thread_limit(int code) {
-    return code == EAGAIN;
-}
-
-void join_thread(pthread_t thread) {
-    // Joining a thread this process created and never joined cannot fail.
-    (void)pthread_join(thread, nullptr);
-}
-
-void detach_thread(pthread_t thread) {
-    (void)pthread_detach(thread);
-}
 
 std::size_t usable_stack_size(std::size_t requested) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));

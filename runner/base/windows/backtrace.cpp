@@ -6,18 +6,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include <runner/base/environment.hpp>
-#include <runner/base/settings.hpp>
-
 #include "wide_text.hpp"
 
 namespace runner {
 namespace {
-
-bool read_backtrace_setting() {
-    const std::optional<std::string> value = raw_environment(setting_name(setting::backtrace));
-    return value && *value != "0";
-}
 
 // The name of the exported function at or before the address within its image, when
 // the image exports one (a program linked statically usually exports none).
@@ -74,11 +66,6 @@ std::string describe_frame(void* address) {
 }
 
 }  // namespace
-
-bool backtrace_enabled() {
-    static const bool enabled = read_backtrace_setting();
-    return enabled;
-}
 
 std::string capture_backtrace() {
     void* frames[62];  // the most the call takes on older systems

@@ -1,5 +1,7 @@
 #include <runner/base/fd_write.hpp>
 
+#include <io.h>
+
 #include <algorithm>
 #include <string>
 
@@ -32,6 +34,10 @@ IoStatus write_all(int fd, std::string_view bytes) {
     if (windows::is_console(handle))
         return windows::write_console(handle, bytes);
     return write_handle(handle, bytes);
+}
+
+void close_fd(int fd) {
+    (void)::_close(fd);
 }
 
 }  // namespace runner

@@ -22,27 +22,4 @@ IoResult<LogFile> LogFile::create(const std::filesystem::path& path) {
     return LogFile(fd);
 }
 
-LogFile::LogFile(LogFile&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::_close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-LogFile::~LogFile() {
-    if (fd_ >= 0)
-        ::_close(fd_);
-}
-
-IoStatus LogFile::write(std::string_view bytes) {
-    return FdSink(fd_).write(bytes);
-}
-
 }  // namespace runner

@@ -1,7 +1,9 @@
 #include <runner/base/process.hpp>
 
-#include <shellapi.h>
 #include <windows.h>
+
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>

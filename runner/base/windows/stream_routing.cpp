@@ -90,22 +90,15 @@ int crt_format(char* buffer, std::size_t size, const char* text, va_list args) {
     return length;
 }
 
-IoStatus install() {
+}  // namespace
+
+IoStatus detail::install_platform_routing() {
     // What is still buffered was written before the routing and goes out first.
     route_cpp_streams();
     std::fflush(stdout);
     std::fflush(stderr);
     routed.store(true, std::memory_order_release);
     return {};
-}
-
-}  // namespace
-
-IoStatus install_capture_routing() {
-    static std::once_flag once;
-    static IoStatus* result = nullptr;  // never destroyed, like the routing itself
-    std::call_once(once, [] { result = new IoStatus(install()); });
-    return *result;
 }
 
 void hold_c_streams() {

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "wide_text.hpp"
@@ -21,28 +20,6 @@ std::size_t page_size() {
 }
 
 }  // namespace
-
-int start_thread(pthread_t& thread, std::size_t stack_size, ThreadStart start, void* arg,
-                 SpawnFn spawn) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    (void)pthread_attr_setstacksize(&attr, stack_size);
-    const int rc = (spawn != nullptr ? spawn : &pthread_create)(&thread, &attr, start, arg);
-    pthread_attr_destroy(&attr);
-    return rc;
-}
-
-bool is_thread_limit(int code) {
-    return code == EAGAIN;
-}
-
-void join_thread(pthread_t thread) {
-    (void)pthread_join(thread, nullptr);
-}
-
-void detach_thread(pthread_t thread) {
-    (void)pthread_detach(thread);
-}
 
 std::size_t usable_stack_size(std::size_t requested) {
     const std::size_t page = page_size();

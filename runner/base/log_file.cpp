@@ -1,0 +1,30 @@
+#include <runner/base/log_file.hpp>
+
+#include <runner/base/fd_write.hpp>
+
+namespace runner {
+
+LogFile::LogFile(LogFile&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+LogFile& LogFile::operator=(LogFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            close_fd(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+LogFile::~LogFile() {
+    if (fd_ >= 0)
+        close_fd(fd_);
+}
+
+IoStatus LogFile::write(std::string_view bytes) {
+    return FdSink(fd_).write(bytes);
+}
+
+}  // namespace runner
