@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x86-64 executables in build-windows/ with MinGW-w64:
-# dashboard_layout_tests.exe and the clients the black-box tests drive.
+# dashboard_layout_tests.exe, the clients the black-box tests drive, and wide_spawn.exe,
+# which hands them text that is not valid UTF-16.
 # Usage: bash tools/build-windows.sh   (installs the cross compiler and Wine first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +9,7 @@ bash tools/install-deps.sh windows
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 cmake --build build-windows -j "$(nproc)" \
-    --target dashboard_layout_tests synthetic_suite fault_suite
-for exe in crates/app/tests/dashboard_layout_tests tests/support/synthetic_suite tests/support/fault_suite; do
+    --target dashboard_layout_tests synthetic_suite fault_suite wide_spawn
+for exe in crates/app/tests/dashboard_layout_tests tests/support/{synthetic_suite,fault_suite,wide_spawn}; do
     echo "built build-windows/$exe.exe"
 done

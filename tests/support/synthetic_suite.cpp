@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <runner/base/environment.hpp>
 #include <runner/core/case_registry.hpp>
 #include <runner/entry/run_main.hpp>
 #include <runner/execution/bench.hpp>
@@ -204,8 +205,9 @@ std::vector<TestCase> table_from(std::string_view spec) {
 }  // namespace
 
 int main() {
-    const char* spec = std::getenv("SYNTH_TABLE");
-    const std::vector<TestCase> table = table_from(spec ? spec : "");
+    // Read as the runner reads settings: UTF-8 on every system.
+    const std::vector<TestCase> table =
+        table_from(runner::raw_environment("SYNTH_TABLE").value_or(""));
     runner::run_static_table(table, {.settings_prefix = "SYNTH_TEST_"});
     return 0;
 }
