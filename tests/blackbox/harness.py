@@ -70,11 +70,14 @@ if WINDOWS:
     NO_FILE = os_error(2, "NotFound", "File not found.")
     # Windows tells a missing directory on the way from a missing file.
     NO_DIRECTORY = os_error(3, "NotFound", "Path not found.")
+    # Opening a directory as a file is refused access there.
+    IS_DIRECTORY = os_error(5, "PermissionDenied", "Access denied.")
 else:
     DISK_FULL = os_error(28, "StorageFull", "No space left on device")
     BROKEN_PIPE = os_error(32, "BrokenPipe", "Broken pipe")
     CLOSED_STREAM = os_error(9, "Uncategorized", "Bad file descriptor")
     NO_FILE = NO_DIRECTORY = os_error(2, "NotFound", "No such file or directory")
+    IS_DIRECTORY = os_error(21, "IsADirectory", "Is a directory")
 
 
 class Result:

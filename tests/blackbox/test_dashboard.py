@@ -45,19 +45,14 @@ class LayoutCheck(harness.BlackBoxCase):
         fragment1 = report(8, 5, 'assertion failed: slint.contains("for card-data")')
         fragment2 = report(9, 5, 'assertion failed: slint.contains("/ 3")')
         missing = report(7, 63, f"dashboard.slint: {harness.NO_DIRECTORY}")  # no ui directory either
-        if harness.WINDOWS:
-            # Opening a directory as a file is refused access there; a link loop is a
-            # name that cannot be resolved.
-            directory = harness.os_error(5, "PermissionDenied", "Access denied.")
-            loop = harness.os_error(1921, "FilesystemLoop", "The filename cannot be resolved.")
-        else:
-            directory = harness.os_error(21, "IsADirectory", "Is a directory")
-            loop = harness.os_error(40, "FilesystemLoop", "Too many levels of symbolic links")
+        # Windows calls a link loop a name that cannot be resolved.
+        loop = (harness.os_error(1921, "FilesystemLoop", "The filename cannot be resolved.") if harness.WINDOWS
+                else harness.os_error(40, "FilesystemLoop", "Too many levels of symbolic links"))
         not_utf8 = report(7, 63, 'dashboard.slint: Error { kind: InvalidData, message: '
                                  '"stream did not contain valid UTF-8" }')
         cases = [
             ("missing file", None, missing),
-            ("directory in its place", os.mkdir, report(7, 63, f"dashboard.slint: {directory}")),
+            ("directory in its place", os.mkdir, report(7, 63, f"dashboard.slint: {harness.IS_DIRECTORY}")),
             ("dangling link", lambda p: os.symlink(p + ".gone", p),
              report(7, 63, f"dashboard.slint: {harness.NO_FILE}")),
             ("link loop", lambda p: os.symlink(p, p), report(7, 63, f"dashboard.slint: {loop}")),
@@ -82,8 +77,8 @@ class LayoutCheck(harness.BlackBoxCase):
                                              + harness.section("failures", [(GRID, captured)], [GRID])
                                              + harness.summary("FAILED", passed=1, failed=1)).encode())
 
-    @unittest.skipIf(harness.WINDOWS, "Wine runs the program as the owner of its prefix, who may not switch "
-                                      "users, and a file's Unix mode maps to no Windows access control")
+    @unittest.skipIf(harness.WINDOWS, "Wine runs a program only as the owner of its prefix, root here, who "
+                                      "reads a file whatever its mode: no file is unreadable to it")
     def test_unreadable_file_is_permission_denied(self):
         def make(path):
             harness.content(b"for card-data / 3")(path)

@@ -284,12 +284,13 @@ class StandardOutputOwnership(ReportCase):
 
 
 class InputFaults(harness.BlackBoxCase):
-    @unittest.skipIf(harness.WINDOWS, "Windows has no FIFOs: a Unix one is no file a Windows program can name")
     def test_a_fifo_as_layout_file_fails_the_check_at_once(self):
         with harness.PackageDirectory(lambda path: os.mkfifo(path)) as package:
             r = harness.dashboard(cwd=package, timeout=30)
         self.assertEqual(r.status, 101, r)
-        self.assertIn(b'Error { kind: InvalidInput, message: "not a regular file but a FIFO" }',
+        # Wine shows a Windows program a FIFO as what Windows has in its place, a pipe.
+        kind = b"a pipe" if harness.WINDOWS else b"a FIFO"
+        self.assertIn(b'Error { kind: InvalidInput, message: "not a regular file but ' + kind + b'" }',
                       r.stdout)
 
     def test_a_log_file_on_standard_output_leaves_the_report_whole(self):

@@ -118,9 +118,8 @@ class LogFileFaults(harness.BlackBoxCase):
     def test_log_file_that_cannot_be_created(self):
         with tempfile.TemporaryDirectory() as tmp:
             cases = [
-                ("missing directory", os.path.join(tmp, "missing", "run.log"),
-                 harness.NO_DIRECTORY),
-                ("directory in its place", tmp, 'Os { code: 21, kind: IsADirectory, message: "Is a directory" }'),
+                ("missing directory", os.path.join(tmp, "missing", "run.log"), harness.NO_DIRECTORY),
+                ("directory in its place", tmp, harness.IS_DIRECTORY),
             ]
             for label, path, rendering in cases:
                 for mode, args in self.MODES:
