@@ -21,7 +21,7 @@ LAUNCHER = os.environ.get("DLT_LAUNCHER", "")
 # Only these caller variables reach the program; every project setting is unset.
 _KEPT = ("PATH", "HOME", "LANG", "LC_ALL", "TMPDIR", "ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS")
 # The launcher's own settings: its prefix, its server and its diagnostics.
-_LAUNCHER_KEPT = ("WINEPREFIX", "WINESERVER", "WINELOADER", "WINEDEBUG", "USER", "XDG_RUNTIME_DIR")
+_LAUNCHER_KEPT = ("WINEPREFIX", "WINESERVER", "WINELOADER", "WINEDEBUG")
 
 
 def clean_env(**settings):
@@ -65,10 +65,11 @@ def os_error(code, kind, message):
 # The errors the tests provoke. Windows has codes of its own, and the texts are Wine's.
 if WINDOWS:
     DISK_FULL = os_error(112, "StorageFull", "Disk full.")
+    # Wine reports a pipe whose reader is gone as no longer connected.
     BROKEN_PIPE = os_error(233, "BrokenPipe", "Pipe not connected.")
     CLOSED_STREAM = os_error(6, "Uncategorized", "Invalid handle.")
     NO_FILE = os_error(2, "NotFound", "File not found.")
-    # Windows tells a missing directory on the way from a missing file.
+    # Windows tells a missing directory on the way apart from a missing file.
     NO_DIRECTORY = os_error(3, "NotFound", "Path not found.")
     # Opening a directory as a file is refused access there.
     IS_DIRECTORY = os_error(5, "PermissionDenied", "Access denied.")
@@ -119,7 +120,7 @@ os.write(int(sys.argv[1]), b"%d %d" % (os.waitstatus_to_exitcode(status), usage.
 def run_measured(argv, cwd=None, env=None, timeout=600):
     """Runs the program argv names, with its arguments, with its streams in temporary
     files; returns its Result and its peak resident set size in bytes, as wait4 reports
-    it."""
+    it. A launcher becomes the program in place, so its peak is the program's."""
     argv = command(argv[0], argv[1:])
     read_end, write_end = os.pipe()
     with os.fdopen(read_end, "rb") as report, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
