@@ -216,12 +216,13 @@ def synth(table=TABLE, args=(), env=None, **kw):
 
 
 def golden_help(program, prefix="DASHBOARD_TEST_"):
-    """The whole help text for program, as the unit tests also pin it; the file names
-    the settings with the dashboard executable's prefix, here replaced by prefix. The
-    replacement holds only word by word: lines wrap by width."""
+    """The whole help text for the program at that path, named as it names itself, as
+    the unit tests also pin it; the file names the settings with the dashboard
+    executable's prefix, here replaced by prefix. The replacement holds only word by
+    word: lines wrap by width."""
     with open(os.path.join(ROOT, "tests", "cli", "help.golden"), "rb") as f:
         text = f.read().replace(b"DASHBOARD_TEST_", prefix.encode())
-    return f"Usage: {program} [OPTIONS] [FILTERS...]".encode() + text[text.index(b"\n"):]
+    return f"Usage: {program_name(program)} [OPTIONS] [FILTERS...]".encode() + text[text.index(b"\n"):]
 
 
 def dashboard(args=(), **kw):

@@ -58,7 +58,7 @@ class Help(harness.BlackBoxCase):
 
     def test_help_is_the_golden_text_with_the_programs_prefix(self):
         head, options, rest = help_parts(self.help())
-        golden_head, golden_options, golden_rest = help_parts(harness.golden_help(harness.program_name(harness.SYNTH), harness.PREFIX))
+        golden_head, golden_options, golden_rest = help_parts(harness.golden_help(harness.SYNTH, harness.PREFIX))
         self.assertEqual((head, rest), (golden_head, golden_rest))
         # The option descriptions wrap by width, so they differ with the names' length:
         # the same words in the same order.

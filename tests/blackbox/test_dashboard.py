@@ -184,7 +184,7 @@ class Reports(harness.BlackBoxCase):
 
     def test_help_is_the_golden_text_with_the_dashboards_settings(self):
         r = harness.dashboard(["--help"])
-        self.assertEqual((r.status, r.stdout, r.stderr), (0, harness.golden_help(harness.program_name(harness.EXE)), b""))
+        self.assertEqual((r.status, r.stdout, r.stderr), (0, harness.golden_help(harness.EXE), b""))
         self.assertIn(b"This can be overridden with the --no-capture flag or by setting the\n"
                       b"DASHBOARD_TEST_NO_CAPTURE environment variable to a value other than \"0\".\n", r.stdout)
 

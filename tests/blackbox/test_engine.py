@@ -161,8 +161,9 @@ class EngineFiles(test_reports.ReportCase):
                 self.assertEqual(r.status, status, r)
                 self.assertFalse(os.path.exists(marker))
         # A run killed inside a case leaves it behind: it is there once the case runs.
-        with subprocess.Popen(harness.command(harness.SYNTH), cwd=harness.ROOT, env=harness.synth_env("slow|sleep:60000", env),
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as proc:
+        with subprocess.Popen(harness.command(harness.SYNTH), cwd=harness.ROOT,
+                              env=harness.synth_env("slow|sleep:60000", env), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE) as proc:
             try:
                 self.assertEqual(proc.stdout.readline(), b"\n")
                 self.assertEqual(proc.stdout.readline(), b"running 1 test\n")
