@@ -14,14 +14,71 @@ EXE = os.environ.get("DLT_EXE", "")
 SYNTH = os.environ.get("DLT_SYNTH", "")
 ROOT = os.environ.get("DLT_ROOT", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 
+# The Windows build's executables run under a launcher (Wine) that starts each one.
+WINDOWS = os.environ.get("DLT_PLATFORM") == "windows"
+LAUNCHER = os.environ.get("DLT_LAUNCHER", "")
+
 # Only these caller variables reach the program; every project setting is unset.
 _KEPT = ("PATH", "HOME", "LANG", "LC_ALL", "TMPDIR", "ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS")
+# The launcher's own settings: its prefix, its server and its diagnostics.
+_LAUNCHER_KEPT = ("WINEPREFIX", "WINESERVER", "WINELOADER", "WINEDEBUG")
 
 
 def clean_env(**settings):
-    env = {k: v for k, v in os.environ.items() if k in _KEPT}
+    kept = _KEPT + _LAUNCHER_KEPT if LAUNCHER else _KEPT
+    env = {k: v for k, v in os.environ.items() if k in kept}
+    if LAUNCHER:
+        # Wine's own diagnostics would land in the program's standard error.
+        env.setdefault("WINEDEBUG", "-all")
     env.update({k: v for k, v in settings.items() if v is not None})
     return env
+
+
+def command(exe, args=()):
+    """The command line that starts exe: through the launcher when there is one."""
+    return [LAUNCHER, exe, *args] if LAUNCHER else [exe, *args]
+
+
+def source_path(path: str) -> str:
+    """A project source path as the program names it: Windows builds separate with
+    backslashes."""
+    return path.replace("/", "\\") if WINDOWS else path
+
+
+def program_name(exe: str) -> str:
+    """The program's own name for itself, its argv[0]: Wine starts it by its Windows
+    path, in which drive Z: is the Unix root."""
+    return "Z:" + exe.replace("/", "\\") if LAUNCHER else exe
+
+
+def crash_status(sig, windows_code):
+    """The exit status of a run that ends by a fatal event: on Linux the signal; on
+    Windows the exception code, of which Wine passes on only the low eight bits."""
+    return windows_code & 0xFF if WINDOWS else -sig
+
+
+def os_error(code, kind, message):
+    """An operating-system error as the program renders it."""
+    return f'Os {{ code: {code}, kind: {kind}, message: "{message}" }}'
+
+
+# The errors the tests provoke. Windows has codes of its own, and the texts are Wine's.
+if WINDOWS:
+    DISK_FULL = os_error(112, "StorageFull", "Disk full.")
+    # Wine reports a pipe whose reader is gone as no longer connected.
+    BROKEN_PIPE = os_error(233, "BrokenPipe", "Pipe not connected.")
+    CLOSED_STREAM = os_error(6, "Uncategorized", "Invalid handle.")
+    NO_FILE = os_error(2, "NotFound", "File not found.")
+    # Windows tells a missing directory on the way apart from a missing file.
+    NO_DIRECTORY = os_error(3, "NotFound", "Path not found.")
+    # Opening a directory as a file is refused access there.
+    IS_DIRECTORY = os_error(5, "PermissionDenied", "Access denied.")
+else:
+    DISK_FULL = os_error(28, "StorageFull", "No space left on device")
+    BROKEN_PIPE = os_error(32, "BrokenPipe", "Broken pipe")
+    CLOSED_STREAM = os_error(9, "Uncategorized", "Bad file descriptor")
+    NO_FILE = NO_DIRECTORY = os_error(2, "NotFound", "No such file or directory")
+    IS_DIRECTORY = os_error(21, "IsADirectory", "Is a directory")
 
 
 class Result:
@@ -36,7 +93,7 @@ class Result:
 
 def run(exe, args=(), cwd=None, env=None, stdin=subprocess.DEVNULL, timeout=120, **popen):
     """Runs exe and returns its bytes and status."""
-    proc = subprocess.run([exe, *args], cwd=cwd or ROOT, env=env if env is not None else clean_env(),
+    proc = subprocess.run(command(exe, args), cwd=cwd or ROOT, env=env if env is not None else clean_env(),
                           stdin=stdin, stdout=popen.pop("stdout", subprocess.PIPE),
                           stderr=popen.pop("stderr", subprocess.PIPE), timeout=timeout, **popen)
     return Result(proc)
@@ -61,8 +118,10 @@ os.write(int(sys.argv[1]), b"%d %d" % (os.waitstatus_to_exitcode(status), usage.
 
 
 def run_measured(argv, cwd=None, env=None, timeout=600):
-    """Runs argv with its streams in temporary files; returns its Result and its peak
-    resident set size in bytes, as wait4 reports it."""
+    """Runs the program argv names, with its arguments, with its streams in temporary
+    files; returns its Result and its peak resident set size in bytes, as wait4 reports
+    it. A launcher becomes the program in place, so its peak is the program's."""
+    argv = command(argv[0], argv[1:])
     read_end, write_end = os.pipe()
     with os.fdopen(read_end, "rb") as report, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         try:
@@ -157,17 +216,23 @@ def synth(table=TABLE, args=(), env=None, **kw):
 
 
 def golden_help(program, prefix="DASHBOARD_TEST_"):
-    """The whole help text for program, as the unit tests also pin it; the file names
-    the settings with the dashboard executable's prefix, here replaced by prefix. The
-    replacement holds only word by word: lines wrap by width."""
+    """The whole help text for the program at that path, named as it names itself, as
+    the unit tests also pin it; the file names the settings with the dashboard
+    executable's prefix, here replaced by prefix. The replacement holds only word by
+    word: lines wrap by width."""
     with open(os.path.join(ROOT, "tests", "cli", "help.golden"), "rb") as f:
         text = f.read().replace(b"DASHBOARD_TEST_", prefix.encode())
-    return f"Usage: {program} [OPTIONS] [FILTERS...]".encode() + text[text.index(b"\n"):]
+    return f"Usage: {program_name(program)} [OPTIONS] [FILTERS...]".encode() + text[text.index(b"\n"):]
 
 
 def dashboard(args=(), **kw):
     """Runs the dashboard executable, from the package directory unless cwd says otherwise."""
     return run(EXE, args, **kw)
+
+
+# Why the runs that refuse threads through a per-user process limit have no Windows form.
+NO_THREAD_LIMIT = ("Windows has no per-user limit on processes or threads (ulimit -u, setpriv) "
+                   "that could refuse the runner's worker threads")
 
 
 def run_thread_limited(exe, args, cwd, env, limit):

@@ -2,6 +2,7 @@
 
 import os
 import re
+import shutil
 import tempfile
 import unittest
 
@@ -14,6 +15,8 @@ CHANNEL = f"the unstable channel (set {UNSTABLE})"
 GATE = f" is only accepted on {CHANNEL} with -Z unstable-options"
 NOTE = harness.NOTE.encode()
 NOT_UTF8 = "\udcff"  # the byte 0xFF once encoded for the child's environment
+NOT_UTF8_UNREACHABLE = ("Wine hands a Windows program its environment as UTF-16, a byte that is not "
+                        "UTF-8 already replaced by U+FFFD: such a setting cannot reach the program")
 
 
 def env(**settings):
@@ -100,7 +103,17 @@ class Help(harness.BlackBoxCase):
     def test_usage_line_repeats_the_program_name_as_given(self):
         name = "./my tests/suite \u00fc"
         expected = self.help()
-        r = harness.run(name, ["-h"], env=harness.synth_env(), executable=harness.SYNTH)
+        if harness.WINDOWS:
+            # Wine names the program by its own Windows path: the name is given by
+            # where the file lies.
+            with tempfile.TemporaryDirectory() as tmp:
+                os.mkdir(os.path.join(tmp, "my tests"))
+                path = os.path.join(tmp, "my tests", "suite \u00fc.exe")
+                shutil.copy(harness.SYNTH, path)
+                r = harness.run(path, ["-h"], env=harness.synth_env())
+            name = harness.program_name(path)
+        else:
+            r = harness.run(name, ["-h"], env=harness.synth_env(), executable=harness.SYNTH)
         self.assertEqual((r.status, r.stdout), (0, f"Usage: {name} [OPTIONS] [FILTERS...]".encode()
                                                 + expected[expected.index(b"\n"):]), r)
 
@@ -145,6 +158,8 @@ class Refusals(harness.BlackBoxCase):
         ]
         for args, environment, message in cases:
             with self.subTest(args=args):
+                if harness.WINDOWS and NOT_UTF8 in (environment or {}).values():
+                    self.skipTest(NOT_UTF8_UNREACHABLE)
                 r = harness.synth(args=args, env=environment)
                 self.assertEqual((r.status, r.stdout, r.stderr), (101, b"", f"error: {message}\n".encode()))
 
@@ -208,6 +223,7 @@ class FatalSettings(harness.BlackBoxCase):
                 r = harness.synth(args=args, env=settings)
                 self.assertEqual((r.status, r.stderr), (0, b""), r)
 
+    @unittest.skipIf(harness.WINDOWS, NOT_UTF8_UNREACHABLE)
     def test_a_setting_that_is_not_utf8_counts_as_absent(self):
         r = harness.synth(args=[], env=env(SYNTH_TEST_THREADS=NOT_UTF8))
         self.assertEqual((r.status, r.stderr), (0, b""), r)

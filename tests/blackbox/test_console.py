@@ -11,7 +11,7 @@ import harness
 
 FIRST, SECOND = harness.FIRST, harness.SECOND
 NOTE = harness.NOTE
-SYNTH_SOURCE = "tests/support/synthetic_suite.cpp"
+SYNTH_SOURCE = harness.source_path("tests/support/synthetic_suite.cpp")
 summary, section = harness.summary, harness.section
 
 COLOR_ENV = harness.clean_env(TERM="xterm-256color")
@@ -22,7 +22,7 @@ SGR = {"green": "32", "red": "31", "yellow": "33", "cyan": "36"}
 
 def masked(data: bytes) -> str:
     """Masks times and thread ids, and the synthetic suite's abort locations."""
-    data = re.sub(rb"panicked at " + SYNTH_SOURCE.encode() + rb":\d+:\d+:",
+    data = re.sub(rb"panicked at " + re.escape(SYNTH_SOURCE.encode()) + rb":\d+:\d+:",
                   b"panicked at {LOC}:", harness.mask(data))
     return data.decode("utf-8", "replace")
 
@@ -40,8 +40,9 @@ def colored_words(data: bytes):
 def run_on_terminal(args, env, table=harness.TABLE):
     """Runs the synthetic suite with stdout on a pseudo-terminal."""
     master, slave = os.openpty()
-    proc = subprocess.Popen([harness.SYNTH, *args], cwd=harness.ROOT, env=harness.synth_env(table, env),
-                            stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.PIPE)
+    proc = subprocess.Popen(harness.command(harness.SYNTH, args), cwd=harness.ROOT,
+                            env=harness.synth_env(table, env), stdin=subprocess.DEVNULL, stdout=slave,
+                            stderr=subprocess.PIPE)
     os.close(slave)
     out = b""
     while True:
@@ -74,8 +75,9 @@ class SingleThreadedPrefix(harness.BlackBoxCase):
 
     def first_bytes_while_running(self, args, marker):
         env = harness.synth_env("quick|pass;slow|sleep:3000")
-        proc = subprocess.Popen([harness.SYNTH, "--test-threads", "1", *args], cwd=harness.ROOT, env=env,
-                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen(harness.command(harness.SYNTH, ["--test-threads", "1", *args]), cwd=harness.ROOT,
+                                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL)
         try:
             seen = b""
             deadline = time.monotonic() + 60
@@ -274,6 +276,12 @@ class Colour(harness.BlackBoxCase):
                     r = harness.synth(args=args, env=env)
                     out, status = r.stdout, r.status
                 self.assertEqual(status, 0, out)
+                if harness.WINDOWS and terminal:
+                    # Under Wine the terminal is a Wine console, which the program colours
+                    # through the console API and which redraws the screen with escape
+                    # sequences of its own, colour or not: only the green word tells.
+                    self.assertEqual(b"\x1b[32mok" in out, expected, out)
+                    continue
                 self.assertEqual(b"\x1b[32mok\x1b[0m" in out, expected, out)
                 self.assertEqual(b"\x1b" in out, expected, out)
 
@@ -284,13 +292,11 @@ class WriteErrors(harness.BlackBoxCase):
         self.assertEqual(r.stderr.decode(), f"error: io error when listing tests: {rendering}\n")
 
     def test_full_disk(self):
-        full = 'Os { code: 28, kind: StorageFull, message: "No space left on device" }'
         for args in ([], ["--list"], ["-q"], ["--list", "-q"]):
             with self.subTest(args=args), open("/dev/full", "wb") as sink:
-                self.assert_io_error(harness.synth(args=args, stdout=sink), full)
+                self.assert_io_error(harness.synth(args=args, stdout=sink), harness.DISK_FULL)
 
     def test_reader_gone(self):
-        broken = 'Os { code: 32, kind: BrokenPipe, message: "Broken pipe" }'
         for args in ([], ["--list"]):
             with self.subTest(args=args):
                 # The read end is closed before the program starts, so its first write fails.
@@ -301,7 +307,7 @@ class WriteErrors(harness.BlackBoxCase):
                 finally:
                     os.close(write_end)
                 # A death by SIGPIPE would show as a negative status.
-                self.assert_io_error(r, broken)
+                self.assert_io_error(r, harness.BROKEN_PIPE)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ import harness
 GRID = "dashboard_layout_grid_baseline_defines_three_column_shell"
 DEFAULTS = "dashboard_layout_tests_refresh_and_selection_defaults"
 SOURCE = "crates/app/tests/dashboard_layout_tests.cpp"
+SHOWN_SOURCE = harness.source_path(SOURCE)
 NOTE = "note: run with `DASHBOARD_TEST_BACKTRACE=1` environment variable to display a backtrace\n"
 UNSTABLE = harness.clean_env(DASHBOARD_TEST_UNSTABLE_FEATURES="1")
 JSON = ["-Z", "unstable-options", "--format", "json"]
@@ -21,7 +22,7 @@ JUNIT = ["-Z", "unstable-options", "--format", "junit"]
 
 
 def report(line, col, message):
-    return f"\nthread '{GRID}' ({{TID}}) panicked at {SOURCE}:{line}:{col}:\n{message}\n{NOTE}"
+    return f"\nthread '{GRID}' ({{TID}}) panicked at {SHOWN_SOURCE}:{line}:{col}:\n{message}\n{NOTE}"
 
 
 def grid_block(stdout: bytes) -> str:
@@ -43,17 +44,18 @@ class LayoutCheck(harness.BlackBoxCase):
     def test_each_failure_names_its_cause_and_place_in_the_whole_report(self):
         fragment1 = report(8, 5, 'assertion failed: slint.contains("for card-data")')
         fragment2 = report(9, 5, 'assertion failed: slint.contains("/ 3")')
-        missing = report(7, 63, 'dashboard.slint: Os { code: 2, kind: NotFound, message: "No such file or directory" }')
+        missing = report(7, 63, f"dashboard.slint: {harness.NO_DIRECTORY}")  # no ui directory either
+        # Windows calls a link loop a name that cannot be resolved.
+        loop = (harness.os_error(1921, "FilesystemLoop", "The filename cannot be resolved.") if harness.WINDOWS
+                else harness.os_error(40, "FilesystemLoop", "Too many levels of symbolic links"))
         not_utf8 = report(7, 63, 'dashboard.slint: Error { kind: InvalidData, message: '
                                  '"stream did not contain valid UTF-8" }')
         cases = [
             ("missing file", None, missing),
-            ("directory in its place", os.mkdir,
-             report(7, 63, 'dashboard.slint: Os { code: 21, kind: IsADirectory, message: "Is a directory" }')),
-            ("dangling link", lambda p: os.symlink(p + ".gone", p), missing),
-            ("link loop", lambda p: os.symlink(p, p),
-             report(7, 63, 'dashboard.slint: Os { code: 40, kind: FilesystemLoop, message: '
-                           '"Too many levels of symbolic links" }')),
+            ("directory in its place", os.mkdir, report(7, 63, f"dashboard.slint: {harness.IS_DIRECTORY}")),
+            ("dangling link", lambda p: os.symlink(p + ".gone", p),
+             report(7, 63, f"dashboard.slint: {harness.NO_FILE}")),
+            ("link loop", lambda p: os.symlink(p, p), report(7, 63, f"dashboard.slint: {loop}")),
             ("invalid UTF-8 wins over present fragments", harness.content(b"for card-data / 3 \xff"), not_utf8),
             ("invalid UTF-8 on a later line", harness.content(b"for card-data / 3\n\xc0\xaf"), not_utf8),
             ("a lone surrogate is not UTF-8", harness.content(b"for card-data / 3 \xed\xa0\x80"), not_utf8),
@@ -75,6 +77,8 @@ class LayoutCheck(harness.BlackBoxCase):
                                              + harness.section("failures", [(GRID, captured)], [GRID])
                                              + harness.summary("FAILED", passed=1, failed=1)).encode())
 
+    @unittest.skipIf(harness.WINDOWS, "Wine runs a program only as the owner of its prefix, root here, who "
+                                      "reads a file whatever its mode: no file is unreadable to it")
     def test_unreadable_file_is_permission_denied(self):
         def make(path):
             harness.content(b"for card-data / 3")(path)
@@ -83,10 +87,11 @@ class LayoutCheck(harness.BlackBoxCase):
             os.chmod(os.path.join(cwd, "ui"), 0o755)
             # Root reads files whatever their mode: run as an unprivileged user.
             exe = harness.copy_executable(harness.EXE, cwd)
-            r = harness.run_command(harness.AS_NOBODY + [exe], cwd=cwd)
+            r = harness.run_command(harness.AS_NOBODY + harness.command(exe), cwd=cwd)
         self.assertEqual(grid_block(r.stdout), report(
             7, 63, 'dashboard.slint: Os { code: 13, kind: PermissionDenied, message: "Permission denied" }'))
 
+    @unittest.skipIf(harness.WINDOWS, harness.NO_THREAD_LIMIT)
     def test_checks_pass_when_worker_threads_are_refused(self):
         with tempfile.TemporaryDirectory() as tmp:
             shutil.copytree(os.path.join(harness.ROOT, "ui"), os.path.join(tmp, "ui"))
@@ -175,7 +180,7 @@ class Reports(harness.BlackBoxCase):
                 self.assertEqual(record.pop("end_line"), line)
                 self.assertEqual(lines[line - 1][start - 1:end - 1], record["name"])
                 self.assertEqual(record, {"type": "test", "event": "discovered", "name": record["name"],
-                                          "ignore": False, "ignore_message": "", "source_path": SOURCE})
+                                          "ignore": False, "ignore_message": "", "source_path": SHOWN_SOURCE})
 
     def test_help_is_the_golden_text_with_the_dashboards_settings(self):
         r = harness.dashboard(["--help"])

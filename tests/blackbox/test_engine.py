@@ -146,8 +146,7 @@ class EngineFiles(test_reports.ReportCase):
 
     def test_files_that_cannot_be_made_end_the_program_before_any_output(self):
         missing = self.path("missing/file")
-        not_found = (b'error: io error when listing tests: Os { code: 2, kind: NotFound, '
-                     b'message: "No such file or directory" }\n')
+        not_found = f"error: io error when listing tests: {harness.NO_DIRECTORY}\n".encode()
         for variable in ("TEST_SHARD_STATUS_FILE", "XML_OUTPUT_FILE", "TEST_PREMATURE_EXIT_FILE"):
             with self.subTest(variable=variable):
                 r = harness.synth(env=harness.clean_env(**{variable: missing}))
@@ -162,8 +161,9 @@ class EngineFiles(test_reports.ReportCase):
                 self.assertEqual(r.status, status, r)
                 self.assertFalse(os.path.exists(marker))
         # A run killed inside a case leaves it behind: it is there once the case runs.
-        with subprocess.Popen([harness.SYNTH], cwd=harness.ROOT, env=harness.synth_env("slow|sleep:60000", env),
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as proc:
+        with subprocess.Popen(harness.command(harness.SYNTH), cwd=harness.ROOT,
+                              env=harness.synth_env("slow|sleep:60000", env), stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE) as proc:
             try:
                 self.assertEqual(proc.stdout.readline(), b"\n")
                 self.assertEqual(proc.stdout.readline(), b"running 1 test\n")

@@ -27,9 +27,16 @@ EARLIER = {"case_1_passes": "ok", "case_2_fails": "failed", "case_3_passes": "ok
            "case_4_passes": "ok", "case_5_passes": "ok", "case_6_passes": "ok"}
 
 
-def crash(sig, name):
-    return -sig, f"the test crashed with {sig.name} ({name})", \
-        f"the run ended before this test finished: a thread crashed with {sig.name} ({name})"
+def crash(sig, name, exception=None):
+    """On Windows a fault is a structured exception, given as (code, meaning), and ends the
+    process with that code; abort() keeps the C runtime's SIGABRT, and its status 3."""
+    if harness.WINDOWS and exception:
+        code, meaning = exception
+        status, what = harness.crash_status(sig, code), f"exception 0x{code:08X} ({meaning})"
+    else:
+        status, what = harness.crash_status(sig, 3), f"{sig.name} ({name})"
+    return status, f"the test crashed with {what}", \
+        f"the run ended before this test finished: a thread crashed with {what}"
 
 
 def exit_call(call):
@@ -39,14 +46,15 @@ def exit_call(call):
 
 # fault: (exit status, the seventh case's message, the eighth case's message)
 ENDINGS = {
-    "segv": crash(signal.SIGSEGV, "segmentation fault"),
-    "stack": crash(signal.SIGSEGV, "segmentation fault"),
-    "thread_segv": crash(signal.SIGSEGV, "segmentation fault"),
+    "segv": crash(signal.SIGSEGV, "segmentation fault", (0xC0000005, "access violation")),
+    "stack": crash(signal.SIGSEGV, "segmentation fault", (0xC00000FD, "stack overflow")),
+    "thread_segv": crash(signal.SIGSEGV, "segmentation fault", (0xC0000005, "access violation")),
     "abort": crash(signal.SIGABRT, "abort"),
     "terminate": crash(signal.SIGABRT, "abort"),
-    "fpe": crash(signal.SIGFPE, "arithmetic error"),
-    "ill": crash(signal.SIGILL, "illegal instruction"),
-    "bus": crash(signal.SIGBUS, "bus error"),
+    "fpe": crash(signal.SIGFPE, "arithmetic error", (0xC0000094, "integer division by zero")),
+    "ill": crash(signal.SIGILL, "illegal instruction", (0xC000001D, "illegal instruction")),
+    # The fault client raises an in-page error there, the nearest to a bus error.
+    "bus": crash(signal.SIGBUS, "bus error", (0xC0000006, "in-page error")),
     "exit0": exit_call("exit(0)"),
     "exit3": exit_call("exit(3)"),
     "thread_exit": exit_call("exit(5)"),
@@ -136,12 +144,14 @@ class CrashesAndExits(Reports):
     def test_every_fault_is_a_named_failure_in_complete_reports(self):
         for fault, (status, seventh, eighth) in ENDINGS.items():
             with self.subTest(fault=fault):
+                if harness.WINDOWS and fault == "quick_exit":
+                    self.skipTest("the Windows C runtime the build links has no quick_exit()")
                 self.check_all(lambda args: run_faults(fault, args), expected_results(seventh, eighth),
                                status)
 
     def test_captured_output_of_the_faulting_case_is_kept(self):
         r = run_faults("terminate")
-        self.assertEqual(r.status, -signal.SIGABRT)
+        self.assertEqual(r.status, harness.crash_status(signal.SIGABRT, 3))
         # The terminate report is part of the case's output, not the process's.
         self.assertIn(b"---- case_7_misbehaves stdout ----\nbefore the fault\n"
                       b"terminate called without an active exception\n"
@@ -149,6 +159,7 @@ class CrashesAndExits(Reports):
         self.assertNotIn(b"terminate called", r.stderr)
         self.assertIn(b"---- case_8_beside stdout ----\nbeside output\n", r.stdout)
 
+    @unittest.skipIf(harness.WINDOWS, harness.NO_THREAD_LIMIT)
     def test_an_exit_on_the_main_thread_is_reported_there(self):
         # With every thread refused, the cases run on the main thread, one by one.
         with tempfile.TemporaryDirectory() as tmp:
@@ -171,7 +182,7 @@ class CrashesAndExits(Reports):
         # The case crashes holding the lock that every write to standard output takes.
         started = time.monotonic()
         r = run_faults("locked_streams", ["--no-capture"])
-        self.assertEqual(r.status, -signal.SIGSEGV, r)
+        self.assertEqual(r.status, harness.crash_status(signal.SIGSEGV, 0xC0000005), r)
         self.assertLess(time.monotonic() - started, 30)
 
 
@@ -179,7 +190,7 @@ class CrashesAndExits(Reports):
 class Interrupts(Reports):
     def run_interrupted(self, sig, args):
         log = args[args.index("--logfile") + 1]
-        proc = subprocess.Popen([FAULTS, *THREADS, *args], env=fault_env("hang"), cwd=harness.ROOT,
+        proc = subprocess.Popen(harness.command(FAULTS, [*THREADS, *args]), env=fault_env("hang"), cwd=harness.ROOT,
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         # Once the six earlier cases are delivered the seventh hangs and the eighth sleeps.
@@ -200,9 +211,18 @@ class Interrupts(Reports):
             name = {signal.SIGINT: "interrupt", signal.SIGTERM: "termination request",
                     signal.SIGHUP: "hangup"}[sig]
             message = f"the run was interrupted by {sig.name} ({name}) before this test finished"
+            status = -sig
             with self.subTest(signal=sig.name):
+                if harness.WINDOWS:
+                    if sig != signal.SIGINT:
+                        self.skipTest(f"Wine ends a Windows program at once on {sig.name}: no such event "
+                                      "reaches it")
+                    # Wine hands the program SIGINT as a console's Ctrl+C, which ends it
+                    # with STATUS_CONTROL_C_EXIT.
+                    message = "the run was interrupted by Ctrl+C (interrupt) before this test finished"
+                    status = harness.crash_status(sig, 0xC000013A)
                 self.check_all(lambda args: self.run_interrupted(sig, args),
-                               expected_results(message, message), -sig)
+                               expected_results(message, message), status)
 
 
 @unittest.skipUnless(FAULTS, "DLT_FAULTS names the fault suite")
@@ -268,7 +288,9 @@ class InputFaults(harness.BlackBoxCase):
         with harness.PackageDirectory(lambda path: os.mkfifo(path)) as package:
             r = harness.dashboard(cwd=package, timeout=30)
         self.assertEqual(r.status, 101, r)
-        self.assertIn(b'Error { kind: InvalidInput, message: "not a regular file but a FIFO" }',
+        # Wine shows a Windows program a FIFO as what Windows has in its place, a pipe.
+        kind = b"a pipe" if harness.WINDOWS else b"a FIFO"
+        self.assertIn(b'Error { kind: InvalidInput, message: "not a regular file but ' + kind + b'" }',
                       r.stdout)
 
     def test_a_log_file_on_standard_output_leaves_the_report_whole(self):

@@ -21,9 +21,7 @@ JSON = ["-Z", "unstable-options", "--format", "json"]
 JUNIT = ["-Z", "unstable-options", "--format", "junit"]
 LOGFILE_WARNING = b"warning: `--logfile` is deprecated"
 
-FULL = 'Os { code: 28, kind: StorageFull, message: "No space left on device" }'
-CLOSED = 'Os { code: 9, kind: Uncategorized, message: "Bad file descriptor" }'
-BROKEN = 'Os { code: 32, kind: BrokenPipe, message: "Broken pipe" }'
+FULL, CLOSED, BROKEN = harness.DISK_FULL, harness.CLOSED_STREAM, harness.BROKEN_PIPE
 
 # Every way of reporting, for the rows that hold for all of them.
 MODES = [
@@ -46,7 +44,7 @@ def to_full_disk(args):
 
 
 def with_stdout_closed(args):
-    return harness.run_command(["sh", "-c", 'exec "$0" "$@" >&-', harness.SYNTH, *args],
+    return harness.run_command(["sh", "-c", 'exec "$0" "$@" >&-', *harness.command(harness.SYNTH, args)],
                                env=harness.synth_env(env=UNSTABLE))
 
 
@@ -80,7 +78,7 @@ class StandardOutput(harness.BlackBoxCase):
                  ("listing", "q*150000|pass", ["--list"])]
         for mode, table, args in cases:
             with self.subTest(mode), tempfile.TemporaryFile() as err:
-                proc = subprocess.Popen([harness.SYNTH, *args], env=harness.synth_env(table, UNSTABLE),
+                proc = subprocess.Popen(harness.command(harness.SYNTH, args), env=harness.synth_env(table, UNSTABLE),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err)
                 first = proc.stdout.readline()
                 proc.stdout.close()
@@ -103,8 +101,9 @@ class StandardOutput(harness.BlackBoxCase):
         # Uncaptured stderr writes and failure reports must not land in the log.
         with tempfile.TemporaryDirectory() as tmp:
             log = os.path.join(tmp, "run.log")
-            r = harness.run_command(["sh", "-c", 'exec "$0" "$@" 2>&-', harness.SYNTH, "--no-capture",
-                                     "--test-threads", "1", "--logfile", log],
+            r = harness.run_command(["sh", "-c", 'exec "$0" "$@" 2>&-',
+                                     *harness.command(harness.SYNTH, ["--no-capture", "--test-threads", "1",
+                                                                      "--logfile", log])],
                                     env=harness.synth_env("a|eprint:to stderr\\n|fail:boom;b|pass"))
             self.assertEqual(r.status, 101, r)
             self.assertIn(b"test a ... FAILED\ntest b ... ok\n", r.stdout)
@@ -119,9 +118,8 @@ class LogFileFaults(harness.BlackBoxCase):
     def test_log_file_that_cannot_be_created(self):
         with tempfile.TemporaryDirectory() as tmp:
             cases = [
-                ("missing directory", os.path.join(tmp, "missing", "run.log"),
-                 'Os { code: 2, kind: NotFound, message: "No such file or directory" }'),
-                ("directory in its place", tmp, 'Os { code: 21, kind: IsADirectory, message: "Is a directory" }'),
+                ("missing directory", os.path.join(tmp, "missing", "run.log"), harness.NO_DIRECTORY),
+                ("directory in its place", tmp, harness.IS_DIRECTORY),
             ]
             for label, path, rendering in cases:
                 for mode, args in self.MODES:
@@ -151,6 +149,7 @@ class LogFileFaults(harness.BlackBoxCase):
 class ThreadLimit(harness.BlackBoxCase):
     TABLE = "a|print:hello\\n;b|print:out\\n|fail:boom;c|ignore;d|pass"
 
+    @unittest.skipIf(harness.WINDOWS, harness.NO_THREAD_LIMIT)
     def test_cases_run_on_the_main_thread_when_threads_are_refused(self):
         with tempfile.TemporaryDirectory() as tmp:
             exe = harness.copy_executable(harness.SYNTH, tmp)
@@ -220,7 +219,7 @@ class KilledRun(harness.BlackBoxCase):
         log = os.path.join(tmp, "run.log")
         out_path = os.path.join(tmp, "stdout")
         with open(out_path, "wb") as out:
-            proc = subprocess.Popen([harness.SYNTH, *args, "--test-threads", "2", "--logfile", log],
+            proc = subprocess.Popen(harness.command(harness.SYNTH, [*args, "--test-threads", "2", "--logfile", log]),
                                     env=harness.synth_env(self.TABLE, UNSTABLE), stdin=subprocess.DEVNULL,
                                     stdout=out, stderr=subprocess.DEVNULL)
         try:

@@ -12,7 +12,7 @@ import unittest
 import harness
 
 FIRST, SECOND = harness.FIRST, harness.SECOND
-SOURCE = "tests/support/synthetic_suite.cpp"
+SOURCE = harness.source_path("tests/support/synthetic_suite.cpp")
 SCHEMA = os.path.join(harness.ROOT, "tests", "reports", "data", "junit-10.xsd")
 # junitparser comes from the distribution's package, for the distribution's Python.
 SYSTEM_PYTHON = "/usr/bin/python3"
@@ -40,7 +40,7 @@ def discovered(name, line):
     """A listed case of the synthetic suite, which says the case in place `line` of its
     table stands on that line of its source, from column 1 to just past its name."""
     return (f'{{ "type": "test", "event": "discovered", "name": "{name}", "ignore": false, '
-            f'"ignore_message": "", "source_path": "{SOURCE}", "start_line": {line}, "start_col": 1, '
+            f'"ignore_message": "", "source_path": {json.dumps(SOURCE)}, "start_line": {line}, "start_col": 1, '
             f'"end_line": {line}, "end_col": {1 + len(name)} }}\n')
 
 
@@ -175,7 +175,7 @@ class SyntheticOutcomes(ReportCase):
         self.assertEqual(results["d_ignored"], {"type": "test", "name": "d_ignored", "event": "ignored"})
         self.assertEqual(results["e_no_panic"], {
             "type": "test", "name": "e_no_panic", "event": "failed",
-            "message": "test did not panic as expected at tests/support/synthetic_suite.cpp:5:1"})
+            "message": f"test did not panic as expected at {SOURCE}:5:1"})
         self.assertEqual(results["f_wrong"]["message"], 'panic did not contain expected string\n'
                          '      panic message: "say \\"other\\""\n expected substring: "needle"')
         end = recs[-1]
@@ -206,8 +206,7 @@ class SyntheticOutcomes(ReportCase):
         counts, cases = self.junitparser_cases(r.stdout)
         self.assertEqual(counts, [6, 3, 2, 0])
         self.assertEqual([c[1] for c in cases], ["a_pass", "b_fail", "e_no_panic", "f_wrong"])
-        self.assertEqual(cases[2][2:4], ["assert", "test did not panic as expected at "
-                                                   "tests/support/synthetic_suite.cpp:5:1"])
+        self.assertEqual(cases[2][2:4], ["assert", f"test did not panic as expected at {SOURCE}:5:1"])
 
     def test_time_limit_failure(self):
         env = dict(UNSTABLE_ENV, SYNTH_TEST_TIME_UNIT="1,2")
@@ -329,7 +328,7 @@ class LogFile(ReportCase):
         self.assertEqual(r.status, 101, r)
         self.assertEqual(self.log(), b"failed a_fail\nignored: why\nnot b_ign\nignored c_ign\n"
                                      b"ok d\x1bodd\xff\nfailed: test did not panic as expected at "
-                                     b"tests/support/synthetic_suite.cpp:5:1 e_wrong\n")
+                                     + f"{SOURCE}:5:1 e_wrong\n".encode())
 
     def test_missing_directory_ends_before_anything_is_written(self):
         path = os.path.join(self.dir, "missing", "run.log")
@@ -338,8 +337,8 @@ class LogFile(ReportCase):
                 r = run([*args, "--logfile", path])
                 self.assertEqual(r.status, 101, r)
                 self.assertEqual(r.stdout, b"")
-                self.assertEqual(r.stderr, LOGFILE_WARNING + b'error: io error when listing tests: Os { code: 2, '
-                                 b'kind: NotFound, message: "No such file or directory" }\n')
+                self.assertEqual(r.stderr, LOGFILE_WARNING + b"error: io error when listing tests: "
+                                 + harness.NO_DIRECTORY.encode() + b"\n")
 
 
 class WriteFailure(ReportCase):
@@ -348,8 +347,7 @@ class WriteFailure(ReportCase):
             with self.subTest(fmt=fmt), open("/dev/full", "wb") as full:
                 r = run(fmt, stdout=full)
                 self.assertEqual(r.status, 101, r)
-                self.assertEqual(r.stderr, b'error: io error when listing tests: Os { code: 28, kind: StorageFull, '
-                                           b'message: "No space left on device" }\n')
+                self.assertEqual(r.stderr, f"error: io error when listing tests: {harness.DISK_FULL}\n".encode())
 
 
 if __name__ == "__main__":
