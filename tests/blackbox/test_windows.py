@@ -11,7 +11,7 @@ import unittest
 
 import harness
 
-WINDOWS = os.environ.get("DLT_PLATFORM") == "windows"
+WINDOWS = harness.WINDOWS
 SPAWN = os.environ.get("DLT_WIDE_SPAWN", "")
 LONE = "\\uD800"  # a high surrogate with no low one: wide_spawn's escape for it
 Z = ["-Z", "unstable-options"]
@@ -21,9 +21,7 @@ CHANNEL = "the unstable channel (set SYNTH_TEST_UNSTABLE_FEATURES)"
 def spawn(settings, args, cwd=None):
     """Runs the synthetic suite through wide_spawn.exe, which hands it settings and
     arguments with wide_spawn's escapes decoded."""
-    launcher = os.environ.get("DLT_LAUNCHER")
-    argv = ([launcher] if launcher else []) + [SPAWN, *[f"{k}={v}" for k, v in settings.items()], "--",
-                                                harness.SYNTH, *args]
+    argv = harness.command(SPAWN, [*[f"{k}={v}" for k, v in settings.items()], "--", harness.SYNTH, *args])
     env = harness.synth_env("alpha_case|pass;beta_case|pass;gr\u00fc\u00dfe_case|pass")
     return harness.run_command(argv, cwd=cwd, env=env)
 
