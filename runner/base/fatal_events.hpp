@@ -16,7 +16,9 @@ namespace runner {
 struct FatalEvent {
     enum class Kind : unsigned char { fault, exit_call, quick_exit_call, interrupt };
     Kind kind = Kind::fault;
-    // fault and interrupt: the signal.
+    // fault and interrupt: the signal. On Windows a fault's structured exception code
+    // (abort() keeps SIGABRT), and SIGINT, SIGBREAK or SIGTERM for Ctrl+C, Ctrl+Break
+    // and the console's closing.
     int signal = 0;
     // exit_call: the status passed to exit().
     std::optional<int> exit_status;
@@ -24,7 +26,8 @@ struct FatalEvent {
     std::uint64_t case_tag = 0;
 };
 
-// The signal's name and what it means: "SIGSEGV (segmentation fault)".
+// The signal's name and what it means: "SIGSEGV (segmentation fault)"; on Windows
+// "exception 0xC0000005 (access violation)" or "Ctrl+C (interrupt)".
 std::string signal_description(int signal);
 
 // The case the calling thread works for, 0 for none. Threads it starts inherit it.
@@ -63,7 +66,8 @@ bool disarm_fatal_events();
 // already has one (a sanitizer runtime's) or none can be had. The stack stays the
 // thread's until the thread ends; release_signal_stack() then makes it reusable.
 // Stacks are kept for reuse: a run starts a thread per case, and a fresh allocation
-// each time shows in its speed.
+// each time shows in its speed. On Windows the thread's own stack keeps room back
+// instead (a stack guarantee), and nothing is returned.
 void* install_signal_stack();
 
 // Makes the stack of a thread that has ended reusable.

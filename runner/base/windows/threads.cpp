@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "wide_text.hpp"
 
@@ -43,10 +44,11 @@ void set_system_thread_name(std::string_view name) {
     using SetDescription = HRESULT(WINAPI*)(HANDLE, PCWSTR);
     static const auto set_description = [] {
         const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-        FARPROC proc = kernel != nullptr ? GetProcAddress(kernel, "SetThreadDescription") : nullptr;
+        const FARPROC proc =
+            kernel != nullptr ? GetProcAddress(kernel, "SetThreadDescription") : nullptr;
         SetDescription fn = nullptr;
         static_assert(sizeof fn == sizeof proc);
-        __builtin_memcpy(&fn, &proc, sizeof fn);
+        std::memcpy(&fn, &proc, sizeof fn);  // the documented signature, not FARPROC's
         return fn;
     }();
     if (set_description == nullptr)
