@@ -132,10 +132,9 @@ BOOL WINAPI on_console_event(DWORD type) {
     // Whichever thread takes the event (the system starts one for it), no case raised it.
     if (!fatal_state::hold(FatalEvent::Kind::interrupt, sig, std::nullopt, 0))
         terminate_with(control_exit_code);
-    // The system ends the process once the handler of a closing console returns.
-    if (sig == SIGTERM)
-        park();
-    return TRUE;
+    // The handler's thread keeps the bounded wait; it must not return either, as the
+    // system ends the process once the handler of a closing console returns.
+    park();
 }
 
 [[noreturn]] void exit_called(int status) {
