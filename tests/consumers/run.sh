@@ -158,9 +158,11 @@ install_runner() {
     no_tool_lookups "$dir"
     cmake --build "$dir" -j "$jobs"
     cmake --install "$dir" --prefix "$prefix"
-    # Every header of the runner, at the path it is included by.
+    # Every header of the runner, at the path it is included by; the platform folders'
+    # own headers serve only their sources.
     diff -u --label "runner/" --label "installed" \
-        <(cd "$root" && find runner -name '*.hpp' | sort) \
+        <(cd "$root" && find runner -name '*.hpp' -not -path 'runner/base/posix/*' \
+            -not -path 'runner/base/windows/*' | sort) \
         <(cd "$prefix/include" && find runner -name '*.hpp' | sort) ||
         fail "the installed headers are not the runner's headers"
 }
