@@ -2,8 +2,9 @@
 """Fails when a file of the runner includes a header of a layer it may not use.
 
 Each layer may include its own headers and those of the layers listed for it; the
-list is what runner/CMakeLists.txt links, so the two are kept the same. Prints the
-layer edges with --graph."""
+list is what runner/CMakeLists.txt links, so the two are kept the same. The public
+header, runner/runner.hpp, stands above the layers and may include any of them.
+Prints the layer edges with --graph."""
 import pathlib
 import re
 import sys
@@ -19,6 +20,9 @@ LAYERS = {
     "cli": ["options", "execution", "core", "base"],
     "entry": ["cli", "options", "execution", "console", "reports", "core", "base"],
 }
+
+# Outside every layer, above them all.
+PUBLIC_HEADER = "runner.hpp"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]runner/([a-z_]+)/', re.M)
 
@@ -42,6 +46,8 @@ def main():
     problems = []
     for path in sorted(root.rglob("*")):
         if path.suffix not in (".hpp", ".cpp"):
+            continue
+        if path.relative_to(root).as_posix() == PUBLIC_HEADER:
             continue
         layer = path.relative_to(root).parts[0]
         if layer not in LAYERS:

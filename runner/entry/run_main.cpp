@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <runner/base/environment.hpp>
@@ -14,6 +15,7 @@
 #include <runner/cli/thread_count.hpp>
 #include <runner/cli/time_limit.hpp>
 #include <runner/core/report_fanout.hpp>
+#include <runner/entry/duplicate_names.hpp>
 #include <runner/entry/engine_files.hpp>
 #include <runner/entry/format_registry.hpp>
 #include <runner/execution/abort_payload.hpp>
@@ -141,6 +143,9 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
         case CommandLineOutcome::Kind::run_requested:
             break;
     }
+    // Before anything is listed or run: a name must select one case.
+    if (std::optional<std::string> error = duplicate_name_error(cases))
+        fail_with(*error);
     const RunOptions& options = outcome.options;
     if (IoStatus status = mark_engine_start(options.engine_files); !status)
         fail_with_io_error(status.error());
