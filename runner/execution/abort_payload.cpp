@@ -11,8 +11,6 @@
 #include <runner/execution/panic.hpp>
 
 namespace runner {
-namespace {
-
 std::string readable_type_name(const std::type_info* type) {
     if (type == nullptr)
         return "unknown type";
@@ -21,8 +19,6 @@ std::string readable_type_name(const std::type_info* type) {
         abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type->name());
 }
-
-}  // namespace
 
 AbortPayload AbortPayload::from_current_exception() {
     try {

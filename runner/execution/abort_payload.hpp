@@ -2,8 +2,13 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 
 namespace runner {
+
+// A type's name as the program would spell it ("std::runtime_error"); "unknown type"
+// for none.
+std::string readable_type_name(const std::type_info* type);
 
 class AbortPayload {
   public:

@@ -10,6 +10,7 @@ SourceSite site_of(const std::source_location& where) {
 }  // namespace
 
 void panic_at(std::string message, const SourceSite& where) {
+    detail::InfoNode::append_context(message);
     report_failure(where, message);
     throw Panic(std::move(message));
 }
@@ -25,11 +26,4 @@ void assert_eq_failed(std::string_view left_debug, std::string_view right_debug,
     panic_at(std::move(message), site_of(where));
 }
 
-namespace detail {
-
-void require_failed(const char* expression, std::source_location where) {
-    panic_at(std::string("assertion failed: ") + expression, site_of(where));
-}
-
-}  // namespace detail
 }  // namespace runner

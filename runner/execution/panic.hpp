@@ -1,27 +1,25 @@
-// Aborting a check: raise a failure that unwinds the thread and carries a message.
-// The failure report is written on the aborting thread before unwinding starts.
+// Aborting a check: raise a failure (Panic) that unwinds the thread and carries a
+// message. The failure report is written on the aborting thread before unwinding starts.
 #pragma once
 
-#include <concepts>
 #include <source_location>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
-#include <runner/base/debug_text.hpp>
+#include <runner/base/panic_exception.hpp>
 #include <runner/execution/failure_report.hpp>
 
 namespace runner {
 
-// The failure raised by panic(); its message is the abort's payload text. It is
-// deliberately not a std::exception, so a check's own catch clauses let it pass.
-class Panic {
+// A case that decides at run time not to run (RUNNER_SKIP): it ends as ignored, with
+// this reason as its ignore message.
+class SkipCase {
   public:
-    explicit Panic(std::string message) : message_(std::move(message)) {}
-    const std::string& message() const { return message_; }
+    explicit SkipCase(std::string reason) : reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
 
   private:
-    std::string message_;
+    std::string reason_;
 };
 
 // Writes the failure report for this thread and throws Panic.
@@ -35,56 +33,7 @@ class Panic {
 [[noreturn]] void assert_eq_failed(std::string_view left_debug, std::string_view right_debug,
                                    std::source_location where);
 
-// Debug renderings of common values for REQUIRE_EQ; other types provide their own
-// debug_string in their namespace.
-inline std::string debug_string(std::string_view text) {
-    return debug_text(text);
-}
-inline std::string debug_string(const std::string& text) {
-    return debug_text(text);
-}
-inline std::string debug_string(const char* text) {
-    return debug_text(text);
-}
-inline std::string debug_string(bool value) {
-    return value ? "true" : "false";
-}
-template <std::integral T>
-requires(!std::same_as<T, bool> && !std::same_as<T, char>) std::string debug_string(T value) {
-    return std::to_string(value);
-}
-
-namespace detail {
-
-[[noreturn]] void require_failed(const char* expression, std::source_location where);
-
-inline void require(bool condition, const char* expression, std::source_location where) {
-    if (!condition) [[unlikely]]
-        require_failed(expression, where);
-}
-
-// Finds runner's renderings and, by argument-dependent lookup, a type's own.
-template <typename T>
-std::string debug_of(const T& value) {
-    return debug_string(value);
-}
-
-}  // namespace detail
 }  // namespace runner
 
-// Aborts with "assertion failed: <expression>" unless the condition holds.
-#define REQUIRE(...)                                                        \
-    ::runner::detail::require(static_cast<bool>(__VA_ARGS__), #__VA_ARGS__, \
-                              std::source_location::current())
-
-// Aborts with the equality-assertion failure unless left == right. The values are
-// rendered with debug_string(value), found by argument-dependent lookup.
-#define REQUIRE_EQ(left, right)                                                   \
-    do {                                                                          \
-        const auto& runner_left_ = (left);                                        \
-        const auto& runner_right_ = (right);                                      \
-        if (!(runner_left_ == runner_right_))                                     \
-            ::runner::assert_eq_failed(::runner::detail::debug_of(runner_left_),  \
-                                       ::runner::detail::debug_of(runner_right_), \
-                                       std::source_location::current());          \
-    } while (false)
+// The assertions: REQUIRE, REQUIRE_EQ and the rest.
+#include <runner/execution/assertions.hpp>

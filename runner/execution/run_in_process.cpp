@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <runner/base/capture.hpp>
+#include <runner/base/case_failures.hpp>
 #include <runner/base/fatal_events.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/catch_abort.hpp>
@@ -26,7 +27,8 @@ class CaseRun {
           no_capture_(no_capture),
           results_(results),
           buffer_(buffer ? std::move(buffer) : std::make_shared<CaptureBuffer>()),
-          previous_tag_(thread_case_tag()) {
+          previous_tag_(thread_case_tag()),
+          previous_failures_(exchange_case_failures(nullptr)) {
         set_thread_case_tag(id + 1);
     }
     CaseRun(const CaseRun&) = delete;
@@ -34,7 +36,17 @@ class CaseRun {
     ~CaseRun() {
         if (!sent_)
             send(TestOutcome::failed(), std::nullopt);
+        release_failures();
         set_thread_case_tag(previous_tag_);
+    }
+
+    // The message of the first failure the case recorded and went on after (a
+    // non-fatal check, an abort on a thread it started), once the body has returned.
+    std::optional<std::string> first_recorded_failure() {
+        CaseFailures* failures = current_case_failures();
+        if (failures == nullptr || failures->count() == 0)
+            return std::nullopt;
+        return failures->first_message();
     }
 
     // Calls body with the output captured unless no_capture; an abort becomes its payload.
@@ -46,18 +58,31 @@ class CaseRun {
         return call_catching_abort(std::forward<Body>(body), declaration_site(desc_));
     }
 
-    void send(TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time) {
+    // A case that skipped itself at run time is sent with its reason as its ignore message.
+    void send(TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time,
+              std::optional<std::string> skip_reason = std::nullopt) {
         sent_ = true;
-        results_.send({id_, desc_, std::move(outcome), exec_time, buffer_->close()});
+        CompletedTest result{id_, desc_, std::move(outcome), exec_time, buffer_->close()};
+        if (skip_reason && !skip_reason->empty())
+            result.desc.ignore_message = std::move(skip_reason);
+        results_.send(std::move(result));
     }
 
   private:
+    // Gives up this thread's share of the case's record: threads the case started may
+    // still hold theirs.
+    void release_failures() {
+        if (CaseFailures* failures = exchange_case_failures(previous_failures_))
+            failures->release();
+    }
+
     const TestDescriptor& desc_;
     std::uint64_t id_;
     bool no_capture_;
     ResultQueue& results_;
     std::shared_ptr<CaptureBuffer> buffer_;
     std::uint64_t previous_tag_;
+    CaseFailures* previous_failures_;
     bool sent_ = false;
 };
 
@@ -71,9 +96,16 @@ void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_
                     bool no_capture, const std::optional<TimeOptions>& time_options,
                     ResultQueue& results, std::shared_ptr<CaptureBuffer> capture) {
     CaseRun run(desc, id, no_capture, std::move(capture), results);
+    std::optional<std::string> skip_reason;
     const auto start = std::chrono::steady_clock::now();
     const std::optional<AbortPayload> payload = run.call([&]() -> std::optional<AbortPayload> {
-        const TestFnResult result = body();
+        TestFnResult result;
+        try {
+            result = body();
+        } catch (const SkipCase& skip) {
+            skip_reason = skip.reason();
+            return std::nullopt;
+        }
         if (result.ok())
             return std::nullopt;
         // A returned failure counts as an abort: it leaves a report like one, at the
@@ -84,7 +116,14 @@ void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_
     std::optional<std::chrono::nanoseconds> exec_time;
     if (time_options)
         exec_time = std::chrono::steady_clock::now() - start;
-    run.send(classify_outcome(desc, payload, time_options, exec_time), exec_time);
+    // Failures recorded on the way fail the case whatever its ending; the first one's
+    // message is the case's.
+    if (std::optional<std::string> failure = run.first_recorded_failure())
+        run.send(TestOutcome::failed_with_message(std::move(*failure)), exec_time);
+    else if (skip_reason)
+        run.send(TestOutcome::ignored(), std::nullopt, std::move(skip_reason));
+    else
+        run.send(classify_outcome(desc, payload, time_options, exec_time), exec_time);
 }
 
 void run_bench_in_process(const TestDescriptor& desc, const BenchFn& body, std::uint64_t id,
@@ -96,7 +135,10 @@ void run_bench_in_process(const TestDescriptor& desc, const BenchFn& body, std::
         samples = measure_benchmark(body);
         return std::nullopt;
     });
-    run.send(payload ? TestOutcome::failed() : TestOutcome::bench(samples), std::nullopt);
+    if (std::optional<std::string> failure = run.first_recorded_failure())
+        run.send(TestOutcome::failed_with_message(std::move(*failure)), std::nullopt);
+    else
+        run.send(payload ? TestOutcome::failed() : TestOutcome::bench(samples), std::nullopt);
 }
 
 }  // namespace runner

@@ -118,7 +118,8 @@ TEST(FailureReport, EqualityFailureRendersBothSides) {
               "assertion `left == right` failed\n  left: 3\n right: 4");
     EXPECT_EQ(message_of([] { REQUIRE_EQ(std::string("a\n"), "b"); }),
               "assertion `left == right` failed\n  left: \"a\\n\"\n right: \"b\"");
-    EXPECT_EQ(message_of([] { REQUIRE(2 < 1); }), "assertion failed: 2 < 1");
+    EXPECT_EQ(message_of([] { REQUIRE(2 < 1); }), "assertion failed: 2 < 1\n  left: 2\n right: 1");
+    EXPECT_EQ(message_of([] { REQUIRE(2 < 1 || 3 < 2); }), "assertion failed: 2 < 1 || 3 < 2");
     EXPECT_EQ(message_of([] {
                   REQUIRE_EQ(probe::Colour{1}, probe::Colour{1});
                   REQUIRE(true);

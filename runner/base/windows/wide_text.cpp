@@ -2,26 +2,10 @@
 
 #include <cstdint>
 
+#include <runner/base/utf8.hpp>
+
 namespace runner::windows {
 namespace {
-
-void append_code_point(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 void append_utf16(std::wstring& out, std::uint32_t cp) {
     if (cp < 0x10000) {
@@ -33,30 +17,12 @@ void append_utf16(std::wstring& out, std::uint32_t cp) {
     out.push_back(static_cast<wchar_t>(0xDC00 | (cp & 0x3FF)));
 }
 
-bool is_high_surrogate(std::uint32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool is_low_surrogate(std::uint32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 }  // namespace
 
 std::string to_utf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto unit = static_cast<std::uint32_t>(static_cast<std::uint16_t>(text[i]));
-        if (is_high_surrogate(unit) && i + 1 < text.size()) {
-            const auto next = static_cast<std::uint32_t>(static_cast<std::uint16_t>(text[i + 1]));
-            if (is_low_surrogate(next)) {
-                append_code_point(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        append_code_point(out, unit);
-    }
+    append_utf16_as_utf8(out, text.data(), text.size());
     return out;
 }
 
