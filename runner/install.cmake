@@ -1,7 +1,9 @@
-# Installs the runner as a CMake package: headers under include/runner/<layer>/, the
-# layer libraries, and a configuration with which find_package(runner CONFIG) gives
-# runner::runner and runner::<layer>, as the build tree's aliases do.
+# Installs the runner as a CMake package: the public header and the headers it
+# includes (public_headers.cmake) under include/, the layer libraries, and a
+# configuration with which find_package(runner CONFIG) gives runner::runner,
+# runner::main and runner::<layer>, as the build tree's aliases do.
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/public_headers.cmake)
 
 set(RUNNER_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/runner
     CACHE STRING "Where the runner's CMake package goes, relative to the install prefix")
@@ -9,8 +11,11 @@ set(RUNNER_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/runner
 get_property(runner_layers GLOBAL PROPERTY RUNNER_LAYER_TARGETS)
 install(TARGETS ${runner_layers} runner runner_main
     EXPORT runnerTargets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+foreach(header IN LISTS RUNNER_PUBLIC_HEADERS)
+    cmake_path(GET header PARENT_PATH header_dir)
+    install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${header_dir})
+endforeach()
 install(EXPORT runnerTargets
     NAMESPACE runner::
     DESTINATION ${RUNNER_INSTALL_CMAKEDIR})

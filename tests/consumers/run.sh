@@ -95,15 +95,24 @@ check_program() {
     : >"$work/empty"
     cat >"$work/run.out" <<'EOF'
 
-running 2 tests
+running 11 tests
 test adds_up ... ok
 test aborts ... FAILED
+test Counter::counts_from_zero ... ok
+test parses_number::zero ... ok
+test parses_number::forty_two ... ok
+test is_small::0 ... ok
+test is_small::1 ... ok
+test is_small::2 ... ok
+test empty_is_neutral::int ... ok
+test empty_is_neutral::double ... ok
+test empty_is_neutral::std::string ... ok
 
 failures:
 
 ---- aborts stdout ----
 
-thread 'aborts' (ID) panicked at CONSUMERS/consumer_table.cpp:14:18:
+thread 'aborts' (ID) panicked at CONSUMERS/consumer_table.cpp:16:18:
 the consumer's failure
 note: run with `CONSUMER_TEST_BACKTRACE=1` environment variable to display a backtrace
 
@@ -111,7 +120,7 @@ note: run with `CONSUMER_TEST_BACKTRACE=1` environment variable to display a bac
 failures:
     aborts
 
-test result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in TIME
+test result: FAILED. 10 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in TIME
 
 EOF
     expect "a run" 101 "$work/run.out" "$work/empty" -- \
@@ -127,12 +136,16 @@ EOF
         env CONSUMER_TEST_THREADS=0 "$exe"
 }
 
-# The consumer's cases are its only tests, discovered from its program; the passing one
-# passes and the aborting one fails.
+# The consumer's cases are its only tests, discovered from its program, each row of a
+# parameterised case and each type of a typed case one by one; the passing one passes
+# and the aborting one fails.
 check_tests() {
-    local dir=$1 tests
+    local dir=$1 tests expected
     tests=$(ctest --test-dir "$dir" -N | sed -n 's/^ *Test *#[0-9]*: //p')
-    [[ $tests == $'consumer/adds_up\nconsumer/aborts' ]] ||
+    expected=$(printf 'consumer/%s\n' adds_up aborts Counter::counts_from_zero \
+        parses_number::zero parses_number::forty_two is_small::0 is_small::1 is_small::2 \
+        empty_is_neutral::int empty_is_neutral::double empty_is_neutral::std::string)
+    [[ $tests == "$expected" ]] ||
         fail "ctest lists other tests than the consumer's cases:"$'\n'"$tests"
     ctest --test-dir "$dir" --output-on-failure -R '^consumer/adds_up$'
     if ctest --test-dir "$dir" -R '^consumer/aborts$' >/dev/null; then
@@ -158,13 +171,12 @@ install_runner() {
     no_tool_lookups "$dir"
     cmake --build "$dir" -j "$jobs"
     cmake --install "$dir" --prefix "$prefix"
-    # Every header of the runner, at the path it is included by; the platform folders'
-    # own headers serve only their sources.
-    diff -u --label "runner/" --label "installed" \
-        <(cd "$root" && find runner -name '*.hpp' -not -path 'runner/base/posix/*' \
-            -not -path 'runner/base/windows/*' | sort) \
-        <(cd "$prefix/include" && find runner -name '*.hpp' | sort) ||
-        fail "the installed headers are not the runner's headers"
+    # The public header and the runner headers it includes, directly or through
+    # another, at the paths they are included by; no internal header.
+    diff -u --label "runner/runner.hpp and its includes" --label "installed" \
+        <(python3 "$root/tools/check-public-headers.py" --closure | LC_ALL=C sort) \
+        <(cd "$prefix/include" && find runner -type f | LC_ALL=C sort) ||
+        fail "the installed headers are not the public header's include closure"
 }
 
 installed() {

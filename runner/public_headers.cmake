@@ -1,0 +1,16 @@
+# The runner's installed headers: the public header, runner/runner.hpp, and every
+# runner header it includes, directly or through another. The rest are internal:
+# the build tree's targets see them all, an installed package holds only these.
+# tools/check-public-headers.py fails when this list is not exactly that closure.
+set(RUNNER_PUBLIC_HEADERS
+    runner/runner.hpp
+    runner/base/debug_text.hpp
+    runner/base/settings.hpp
+    runner/base/type_name.hpp
+    runner/core/case_forms.hpp
+    runner/core/case_registry.hpp
+    runner/core/test_types.hpp
+    runner/entry/run_main.hpp
+    runner/execution/failure_report.hpp
+    runner/execution/panic.hpp
+)
