@@ -232,6 +232,19 @@ def load_note() -> str:
     return f"load average {load[0]:.2f} {load[1]:.2f} {load[2]:.2f}; {compilers} compilers running"
 
 
+def machine_note(rounds: int) -> str:
+    return (f"{time.strftime('%Y-%m-%d %H:%M %Z')}; {platform.node()}, {os.cpu_count()} "
+            f"logical processors; {rounds} rounds")
+
+
+def done_note(samples: dict) -> str:
+    raised = [r for runs in samples.values() for _, _, r in runs]
+    return (f"done ({load_note()}); "
+            + ("every run at raised priority" if all(raised) else
+               "no run at raised priority" if not any(raised) else
+               f"{sum(raised)} of {len(raised)} runs at raised priority"))
+
+
 def measure(programs: Programs, all_scenarios: list, rounds: int, base_env: dict) -> dict:
     samples = {(s.key, c.label): [] for s in all_scenarios for c in s.contenders}
     launcher = programs.bench("bench_measure")
@@ -258,14 +271,16 @@ def rss_median(samples: dict, key: tuple) -> float:
 def print_scenarios(all_scenarios: list, samples: dict) -> None:
     for scenario in all_scenarios:
         print(f"\n{scenario.title}")
-        print(f"  {'program':<26}{'median':>11}{'min':>11}{'per case':>11}{'peak RSS':>11}")
+        print(f"  {'program':<26}{'median':>11}{'min':>11}{'max':>11}{'per case':>11}"
+              f"{'peak RSS':>11}")
         for contender in scenario.contenders:
             key = (scenario.key, contender.label)
             walls = [w for w, _, _ in samples[key]]
             median = statistics.median(walls)
             per_case = median / scenario.cases * 1e6
             print(f"  {contender.label:<26}{median * 1e3:>8.1f} ms{min(walls) * 1e3:>8.1f} ms"
-                  f"{per_case:>8.1f} µs{rss_median(samples, key) / 2**20:>7.1f} MiB")
+                  f"{max(walls) * 1e3:>8.1f} ms{per_case:>8.1f} µs"
+                  f"{rss_median(samples, key) / 2**20:>7.1f} MiB")
 
 
 def wall_min(samples: dict, key: tuple) -> float:
@@ -299,10 +314,22 @@ def micro_rows(micro_json: pathlib.Path) -> list:
 
 
 def print_targets(samples: dict, micro_json: pathlib.Path) -> int:
+    missed = print_target_rows(targets(), samples)
+    if micro_json is not None:
+        for text, rate, floor in micro_rows(micro_json):
+            met = rate >= floor
+            missed += not met
+            print(f"  {'met   ' if met else 'MISSED'} {text:<58} {rate:6.2f} GB/s"
+                  f"  at least {floor:g} GB/s")
+    return missed
+
+
+def print_target_rows(all_targets: list, samples: dict) -> int:
+    """Prints each target whose scenario ran and returns how many were missed."""
     print("\ntargets: ratio of medians, judged against the limit; in brackets the ratio of"
           "\nthe fastest runs, nearer what an idle machine gives")
     missed = 0
-    for target in targets():
+    for target in all_targets:
         if (target.scenario, target.label) not in samples:
             continue
         ratio, fastest, against = evaluate(target, samples)
@@ -311,12 +338,6 @@ def print_targets(samples: dict, micro_json: pathlib.Path) -> int:
         fastest_text = f"({fastest:5.3f})" if fastest is not None else " " * 7
         print(f"  {'met   ' if met else 'MISSED'} {target.text:<58} {ratio:6.3f} {fastest_text}"
               f"  limit {target.limit:g}, against {against}")
-    if micro_json is not None:
-        for text, rate, floor in micro_rows(micro_json):
-            met = rate >= floor
-            missed += not met
-            print(f"  {'met   ' if met else 'MISSED'} {text:<58} {rate:6.2f} GB/s"
-                  f"  at least {floor:g} GB/s")
     return missed
 
 
@@ -343,18 +364,13 @@ def main() -> int:
         all_scenarios = [s for s in all_scenarios if s.key in keys]
     base_env = clean_environment()
 
-    print(f"{time.strftime('%Y-%m-%d %H:%M %Z')}; {platform.node()}, {os.cpu_count()} "
-          f"logical processors; {args.rounds} rounds")
+    print(machine_note(args.rounds))
     print("validating every program once")
     for scenario in all_scenarios:
         for contender in scenario.contenders:
             validate(contender, base_env)
     samples = measure(programs, all_scenarios, args.rounds, base_env)
-    raised = [r for runs in samples.values() for _, _, r in runs]
-    print(f"done ({load_note()}); "
-          + ("every run at raised priority" if all(raised) else
-             "no run at raised priority" if not any(raised) else
-             f"{sum(raised)} of {len(raised)} runs at raised priority"))
+    print(done_note(samples))
     print_scenarios(all_scenarios, samples)
     missed = print_targets(samples, args.micro_json)
     print(f"\n{missed} target(s) missed" if missed else "\nevery target met")

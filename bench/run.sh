@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench (Release) and runs them: the micro-benchmarks
 # of the hot paths, then the runner side by side with the floor of its design and
-# with the peer suites, ending with every target and its measured ratio.
+# with the peer suites, ending with every target and its measured ratio, and last the
+# compile cost of one file of cases with each framework (bench/compile/measure.py).
 # --quick: fewer rounds and shorter measurements.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=7
+compile_rounds=5
 min_time=0.5
 case "${1:-}" in
     "") ;;
     --quick)
         rounds=3
+        compile_rounds=2
         min_time=0.1
         ;;
     *)
@@ -40,3 +43,4 @@ prioritized() {
 prioritized "$build/bench/bench_micro" --benchmark_min_time="$min_time" \
     --benchmark_out="$build/bench/micro.json" --benchmark_out_format=json
 python3 -B bench/compare.py --build "$build" --rounds "$rounds" --micro-json "$build/bench/micro.json"
+python3 -B bench/compile/measure.py --build "$build" --rounds "$compile_rounds"
