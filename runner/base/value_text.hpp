@@ -117,6 +117,11 @@ concept range_like = requires(const T& value) {
     *std::begin(value);
 };
 
+// A range whose elements are not ranges of the same type (a path's elements are paths).
+template <typename T>
+concept element_range = range_like<T> &&
+    !std::same_as<std::remove_cvref_t<decltype(*std::begin(std::declval<const T&>()))>, T>;
+
 template <typename T>
 concept map_like = range_like<T> && requires {
     typename T::key_type;
@@ -127,6 +132,14 @@ template <typename T>
 concept set_like = range_like<T> && requires {
     typename T::key_type;
 } && !map_like<T>;
+
+// An element that stands for its range's value_type without being one.
+template <typename Element, typename Range>
+concept proxy_of = requires {
+    typename Range::value_type;
+}
+&&!std::same_as<Element, typename Range::value_type> &&
+    std::convertible_to<Element, typename Range::value_type>;
 
 template <typename T>
 concept tuple_like = requires {
@@ -187,9 +200,7 @@ void append_elements(std::string& out, const Range& range, char open, char close
             out.append(", ");
         first = false;
         using Element = std::remove_cvref_t<decltype(element)>;
-        if constexpr (requires { typename Range::value_type; } &&
-                      !std::same_as<Element, typename Range::value_type> &&
-                      std::convertible_to<Element, typename Range::value_type>)
+        if constexpr (proxy_of<Element, Range>)
             // A proxy, as std::vector<bool> hands out: show the value it stands for.
             append_value(out, static_cast<typename Range::value_type>(element));
         else if constexpr (map_like<Range>) {
@@ -252,7 +263,9 @@ void append_value(std::string& out, const T& value) {
         // A character array holds a C string: up to its first NUL, or all of it.
         const std::string_view whole(value, std::extent_v<T>);
         append_text(out, whole.substr(0, whole.find('\0')));
-    } else if constexpr (std::is_pointer_v<T> || std::is_member_pointer_v<T>) {
+    } else if constexpr (std::is_array_v<T>)
+        append_elements(out, value, '[', ']');
+    else if constexpr (std::is_pointer_v<T> || std::is_member_pointer_v<T>) {
         if constexpr (std::is_member_pointer_v<T>)
             append_placeholder(out, type_name<T>(), sizeof(T));
         else if (value == nullptr)
@@ -279,8 +292,7 @@ void append_value(std::string& out, const T& value) {
     } else if constexpr (streamable<T>)
         // A type's own printing wins over its shape: it knows best what to show.
         append_streamed(out, &stream_value<T>, &value);
-    else if constexpr (range_like<T> &&
-                       !std::same_as<std::remove_cvref_t<decltype(*std::begin(value))>, T>) {
+    else if constexpr (element_range<T>) {
         if constexpr (map_like<T> || set_like<T>)
             append_elements(out, value, '{', '}');
         else

@@ -420,7 +420,8 @@ class InfoNode {
 template <typename... Parts>
 class ScopedInfo final : public InfoNode {
   public:
-    explicit ScopedInfo(const Parts&... parts) : parts_(parts...) {}
+    template <typename... Given>
+    explicit ScopedInfo(const Given&... parts) : parts_(parts...) {}
 
   private:
     std::string text() const override {
@@ -429,8 +430,9 @@ class ScopedInfo final : public InfoNode {
     std::tuple<Parts...> parts_;
 };
 
+// Parts are kept by value (arrays as pointers): they may be temporaries.
 template <typename... Parts>
-ScopedInfo(const Parts&...) -> ScopedInfo<Parts...>;
+ScopedInfo(const Parts&...) -> ScopedInfo<std::decay_t<const Parts>...>;
 
 [[noreturn]] void skip_case(std::string reason);
 
