@@ -6,19 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/build-windows.sh
 
-export WINEDEBUG=-all
-loader=/usr/lib/wine/wine64
-# One wineserver for the whole run: without it each program starts its own, and Wine
-# stalls for seconds now and then.
-# One already running for the prefix serves as well, and is left running.
-# Both stay after this script, and keep no stream of it open: a reader of its output
-# would otherwise wait for them.
-if wineserver -p </dev/null >/dev/null 2>&1; then
-    trap 'wineserver -k || true' EXIT
-fi
-# The first program in a fresh prefix creates it and starts its services, which takes
-# a while: once, here.
-"$loader" wineboot --init </dev/null >/dev/null 2>&1
+source tools/wine-session.sh
 exe=$PWD/build-windows/crates/app/tests/dashboard_layout_tests.exe
 
 "$loader" "$exe"

@@ -8,7 +8,11 @@ set(CMAKE_C_COMPILER ${RUNNER_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${RUNNER_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${RUNNER_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${RUNNER_MINGW_TRIPLE})
+# Libraries, headers and packages are looked for only under these roots: the MinGW-w64
+# tree, and those given on the command line (-DCMAKE_FIND_ROOT_PATH=<the prefix of an
+# installed runner>).
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${RUNNER_MINGW_TRIPLE})
+list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -81,7 +81,12 @@ IoResult<std::string> read_whole_file(const std::filesystem::path& path) {
         ok = read_full(file.get(), data, capacity, done);
         return done;
     };
+#if defined(__cpp_lib_string_resize_and_overwrite)
     bytes.resize_and_overwrite(expected, read_into);
+#else
+    bytes.resize(expected);
+    bytes.resize(read_into(bytes.data(), expected));
+#endif
     if (!ok)
         return IoError::last_os_error();
     char chunk[64 * 1024];
