@@ -9,7 +9,9 @@ bash tools/install-deps.sh windows
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 cmake --build build-windows -j "$(nproc)" \
-    --target dashboard_layout_tests synthetic_suite fault_suite wide_spawn
-for exe in crates/app/tests/dashboard_layout_tests tests/support/{synthetic_suite,fault_suite,wide_spawn}; do
+    --target dashboard_layout_tests synthetic_suite fault_suite forms_suite duplicate_cases \
+    duplicate_rows vocabulary_suite wide_spawn
+for exe in crates/app/tests/dashboard_layout_tests \
+    tests/support/{synthetic_suite,fault_suite,forms_suite,duplicate_cases,duplicate_rows,vocabulary_suite,wide_spawn}; do
     echo "built build-windows/$exe.exe"
 done

@@ -122,7 +122,7 @@ inline CaseOptions options(CaseOptions options) {
 // (RUNNER_TEST: 11), Policy a body policy (VoidBody), and options a CaseOptions
 // value or a braced initialiser of one ({.kind = runner::TestKind::integration}).
 // A program defines its own short form on it, for example integration checks:
-//   #define CHECK(name) RUNNER_CASE(5, name, ::runner::VoidBody, {.kind = INTEGRATION})
+//   #define SCENARIO(name) RUNNER_CASE(8, name, ::runner::VoidBody, {.kind = INTEGRATION})
 // with INTEGRATION standing for ::runner::TestKind::integration.
 #define RUNNER_CASE(spelling_length, name, Policy, ...)                                            \
     static Policy::body_return name();                                                             \
