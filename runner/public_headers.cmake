@@ -5,12 +5,15 @@
 set(RUNNER_PUBLIC_HEADERS
     runner/runner.hpp
     runner/base/debug_text.hpp
+    runner/base/panic_exception.hpp
     runner/base/settings.hpp
     runner/base/type_name.hpp
+    runner/base/value_text.hpp
     runner/core/case_forms.hpp
     runner/core/case_registry.hpp
     runner/core/test_types.hpp
     runner/entry/run_main.hpp
+    runner/execution/assertions.hpp
     runner/execution/failure_report.hpp
     runner/execution/panic.hpp
 )

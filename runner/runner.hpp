@@ -12,4 +12,4 @@
 #include <runner/core/case_forms.hpp>
 #include <runner/core/case_registry.hpp>
 #include <runner/entry/run_main.hpp>
-#include <runner/execution/panic.hpp>
+#include <runner/execution/assertions.hpp>

@@ -48,13 +48,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <new>
-#include <ranges>
 #include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <runner/base/type_name.hpp>
 #include <runner/core/case_registry.hpp>
@@ -92,12 +91,16 @@ std::string row_index_label(std::size_t index);
 // Runs one fixture case: Case derives from the fixture and holds the body.
 template <typename Case>
 TestFnResult run_fixture_case() {
-    // Storage apart from the object, so that a destructor that aborts frees nothing twice.
-    struct alignas(Case) Storage {
-        unsigned char bytes[sizeof(Case)];
+    // The object's storage is owned apart from it, so that it is freed once whether
+    // the constructor or the destructor aborts.
+    struct Storage {
+        alignas(Case) unsigned char bytes[sizeof(Case)];
     };
-    const auto storage = std::make_unique<Storage>();
-    Case* const fixture = ::new (static_cast<void*>(storage->bytes)) Case();
+    struct Owner {
+        Storage* storage = new Storage;
+        ~Owner() { delete storage; }
+    } owner;
+    Case* const fixture = ::new (static_cast<void*>(owner.storage->bytes)) Case();
     try {
         fixture->runner_case_body();
     } catch (...) {
@@ -123,8 +126,9 @@ struct FixtureRegistrar {
     }
 };
 
+// The type of the rows of a C array or a container, as a range-for reads them.
 template <typename Rows>
-using RowOf = std::ranges::range_value_t<std::remove_cvref_t<Rows>>;
+using RowOf = std::remove_cvref_t<decltype(*std::begin(std::declval<const Rows&>()))>;
 
 template <typename Row>
 concept LabelledRow = requires(const Row& row) {

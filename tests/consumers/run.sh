@@ -95,7 +95,7 @@ check_program() {
     : >"$work/empty"
     cat >"$work/run.out" <<'EOF'
 
-running 11 tests
+running 13 tests
 test adds_up ... ok
 test aborts ... FAILED
 test Counter::counts_from_zero ... ok
@@ -107,12 +107,14 @@ test is_small::2 ... ok
 test empty_is_neutral::int ... ok
 test empty_is_neutral::double ... ok
 test empty_is_neutral::std::string ... ok
+test asserts_each_way ... ok
+test skips_at_run_time ... ignored, nothing to check here
 
 failures:
 
 ---- aborts stdout ----
 
-thread 'aborts' (ID) panicked at CONSUMERS/consumer_table.cpp:16:18:
+thread 'aborts' (ID) panicked at CONSUMERS/consumer_table.cpp:19:18:
 the consumer's failure
 note: run with `CONSUMER_TEST_BACKTRACE=1` environment variable to display a backtrace
 
@@ -120,7 +122,7 @@ note: run with `CONSUMER_TEST_BACKTRACE=1` environment variable to display a bac
 failures:
     aborts
 
-test result: FAILED. 10 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in TIME
+test result: FAILED. 11 passed; 1 failed; 1 ignored; 0 measured; 0 filtered out; finished in TIME
 
 EOF
     expect "a run" 101 "$work/run.out" "$work/empty" -- \
@@ -137,17 +139,18 @@ EOF
 }
 
 # The consumer's cases are its only tests, discovered from its program, each row of a
-# parameterised case and each type of a typed case one by one; the passing one passes
+# parameterised case and each type of a typed case one by one; a passing one passes
 # and the aborting one fails.
 check_tests() {
     local dir=$1 tests expected
     tests=$(ctest --test-dir "$dir" -N | sed -n 's/^ *Test *#[0-9]*: //p')
     expected=$(printf 'consumer/%s\n' adds_up aborts Counter::counts_from_zero \
         parses_number::zero parses_number::forty_two is_small::0 is_small::1 is_small::2 \
-        empty_is_neutral::int empty_is_neutral::double empty_is_neutral::std::string)
+        empty_is_neutral::int empty_is_neutral::double empty_is_neutral::std::string \
+        asserts_each_way skips_at_run_time)
     [[ $tests == "$expected" ]] ||
         fail "ctest lists other tests than the consumer's cases:"$'\n'"$tests"
-    ctest --test-dir "$dir" --output-on-failure -R '^consumer/adds_up$'
+    ctest --test-dir "$dir" --output-on-failure -R '^consumer/(adds_up|asserts_each_way)$'
     if ctest --test-dir "$dir" -R '^consumer/aborts$' >/dev/null; then
         fail "the aborting case passed as a CTest test"
     fi
