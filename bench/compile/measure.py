@@ -9,12 +9,15 @@ includes each framework's header. Figures are medians; the targets compare the
 runner's compile time with doctest's and Catch2's.
 
 --time-report prints instead the compiler's own account (-ftime-report) of where
-the compile of the runner's file goes.
+the compile of the runner's file goes; --breakdown times files that differ in one
+part only (generate.py's variants) and prints what the case declaration and each
+kind of assertion cost.
 """
 
 import argparse
 import json
 import pathlib
+import re
 import subprocess
 import sys
 
@@ -62,18 +65,18 @@ class Programs:
     def flags(self, mode: str) -> list:
         return [self.compiler, "-std=c++20", *MODES[mode], "-I", self.include]
 
-    def object(self, mode: str) -> str:
-        return str(self.work / f"{self.framework}_{mode}.o")
+    def object(self, mode: str, source: pathlib.Path = None) -> str:
+        return str(self.work / f"{(source or self.cases_source).stem}_{mode}.o")
 
     def program(self, mode: str) -> str:
         return str(self.work / f"{self.framework}_{mode}")
 
-    def compile(self, mode: str) -> list:
-        return self.flags(mode) + ["-c", str(self.cases_source), "-o", self.object(mode)]
+    def compile(self, mode: str, source: pathlib.Path = None) -> list:
+        source = source or self.cases_source
+        return self.flags(mode) + ["-c", str(source), "-o", self.object(mode, source)]
 
     def compile_header(self, mode: str) -> list:
-        return self.flags(mode) + ["-c", str(self.header_source), "-o",
-                                   str(self.work / f"{self.framework}_header_{mode}.o")]
+        return self.compile(mode, self.header_source)
 
     def link_program(self, mode: str) -> list:
         return ([self.compiler, self.object(mode)] + link_arguments(self.link)
@@ -137,21 +140,64 @@ def print_preprocessed(programs: dict, labels: dict) -> None:
         print(f"  {labels[framework]:<26}{len(text) / 1024:>9.0f} KiB{lines:>10,} lines")
 
 
+TIME_ROW = re.compile(r"^ (\S.*?)\s*:\s*([\d.]+) \(\s*\d+%\)\s*([\d.]+) \(\s*\d+%\)"
+                      r"\s*([\d.]+) \(\s*\d+%\)\s*(\d+[kM]?)")
+
+
 def time_report(program: Programs, modes: list, rows: int) -> None:
-    """The compiler's phases for the runner's file, the costliest first by wall time."""
+    """The compiler's account of the runner's file: its phases, then its costliest
+    items by processor time (user and system), which on a busy machine says more
+    than the wall time."""
     for mode in modes:
         done = subprocess.run(program.compile(mode) + ["-ftime-report"], capture_output=True,
                               text=True, check=True)
-        phases = [line for line in done.stderr.splitlines() if line.lstrip().startswith(
-            ("phase", "template", "name lookup", "overload", "constant", "parser", "expand",
-             "integrated RA", "callgraph", "TOTAL", "preprocessing", "garbage", "df ",
-             "tree ", "dwarf", "final", "var-tracking", "LRA", "scheduling", "combiner"))]
-        wall = [(float(line.split(":")[1].split()[4]) if line.count("(") >= 3 else 0.0, line)
-                for line in phases]
-        print(f"\n{' '.join(program.compile(mode))} -ftime-report\n"
-              "  (user, system, wall seconds, memory)")
-        for _, line in sorted(wall, reverse=True)[:rows]:
-            print("  " + line.strip())
+        items = []
+        for line in done.stderr.splitlines():
+            match = TIME_ROW.match(line)
+            if match:
+                name, user, system, wall, memory = match.groups()
+                items.append((float(user) + float(system), name, wall, memory))
+        total = sum(cpu for cpu, name, _, _ in items if name.startswith("phase "))
+        print(f"\n{' '.join(program.compile(mode))} -ftime-report: {total:.2f} s of processor"
+              f" time\n  {'':<34}{'cpu s':>8}{'share':>8}{'wall s':>8}{'memory':>8}")
+        phases = [item for item in items if item[1].startswith("phase ")]
+        others = sorted((item for item in items if not item[1].startswith(("phase ", "|"))),
+                        reverse=True)
+        nested = [item for item in items if item[1].startswith("|")]
+        for cpu, name, wall, memory in phases + nested + others[:rows]:
+            print(f"  {name:<34}{cpu:>8.2f}{cpu / total:>8.1%}{float(wall):>8.2f}{memory:>8}")
+
+
+def print_breakdown(samples: dict, frameworks: list, labels: dict, modes: list,
+                    cases: int) -> None:
+    """What the case declaration and each assertion cost: differences of medians."""
+    print("\nthe cost of each part, from differences of medians: the case declaration"
+          "\n(cases - plain) per case, each assertion (its file - cases) per use, in µs")
+    print(f"  {'':<24}" + "".join(f"{labels[f] + ' ' + mode:>16}"
+                                    for mode in modes for f in frameworks))
+    for variant in generate.VARIANTS[1:]:
+        base, uses = ("plain", cases) if variant == "cases" else ("cases", 5 * cases)
+        cells = []
+        for mode in modes:
+            for framework in frameworks:
+                key = f"breakdown_{framework}_{mode}"
+                delta = (compare.wall_median(samples, (key, variant))
+                         - compare.wall_median(samples, (key, base)))
+                cells.append(f"{delta / uses * 1e6:>16.1f}")
+        print(f"  {variant:<24}" + "".join(cells))
+
+
+def breakdown_scenarios(programs: dict, labels: dict, modes: list, cases: int,
+                        variants: dict) -> list:
+    result = []
+    for mode in modes:
+        for framework, files in variants.items():
+            result.append(compare.Scenario(
+                f"breakdown_{framework}_{mode}",
+                f"{labels[framework]}, {' '.join(MODES[mode])}: the breakdown's files", cases,
+                [compare.Contender(variant, programs[framework].compile(mode, path), {})
+                 for variant, path in files.items()]))
+    return result
 
 
 def main() -> int:
@@ -167,7 +213,11 @@ def main() -> int:
                              "internal headers of before it (runner-layered), or the public "
                              "header when the tree has one (auto)")
     parser.add_argument("--time-report", action="store_true",
-                        help="print -ftime-report's phases for the runner's file and stop")
+                        help="print -ftime-report's account of the runner's file and stop")
+    parser.add_argument("--breakdown", metavar="FRAMEWORK,...",
+                        help="instead of the comparison, time the breakdown's files of these"
+                             " frameworks (runner, gtest, catch2, doctest): what the case"
+                             " declaration and each assertion cost")
     args = parser.parse_args()
     modes = args.modes.split(",")
     if set(modes) - set(MODES):
@@ -185,7 +235,14 @@ def main() -> int:
         public = pathlib.Path(inputs["runner_include"]) / "runner" / "runner.hpp"
         ours = "runner" if public.exists() else "runner-layered"
     frameworks = [ours] + list(LABELS)
-    sources = generate.write_sources(work / "src", frameworks, args.cases)
+    breakdown = [ours if f == OURS else f for f in (args.breakdown or "").split(",") if f]
+    if set(breakdown) - set(frameworks):
+        parser.error(f"--breakdown takes {OURS}, {', '.join(LABELS)}")
+    # The breakdown writes only its own files, so that it may run beside a comparison.
+    if breakdown:
+        sources = {f: generate.source_paths(work / "src", f) for f in frameworks}
+    else:
+        sources = generate.write_sources(work / "src", frameworks, args.cases)
     programs = {f: Programs(inputs, work, f, sources[f]) for f in frameworks}
     labels = dict(LABELS, **{ours: OURS})
 
@@ -198,6 +255,19 @@ def main() -> int:
     print(compare.machine_note(args.rounds))
     print(f"{version}; the runner's file: {ours}")
     base_env = compare.clean_environment()
+    if breakdown:
+        variants = {f: generate.write_variants(work / "src", f, args.cases) for f in breakdown}
+        all_scenarios = breakdown_scenarios(programs, labels, modes, args.cases, variants)
+        print("compiling each file once", flush=True)
+        for scenario in all_scenarios:
+            for contender in scenario.contenders:
+                compare.validate(contender, base_env)
+        samples = compare.measure(compare.Programs(build), all_scenarios, args.rounds, base_env)
+        print(compare.done_note(samples))
+        compare.print_scenarios(all_scenarios, samples)
+        print_breakdown(samples, breakdown, labels, modes, args.cases)
+        return 0
+
     print("compiling, linking and running each program once", flush=True)
     for mode in modes:
         for framework, p in programs.items():
