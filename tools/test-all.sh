@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything from scratch in build/ and runs every test, then the executables as
-# sharded Bazel tests, and the Windows executables under Wine.
+# sharded Bazel tests, and the Windows executables and consumer projects under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -11,3 +11,4 @@ bash tools/check-generated.sh
 bash tests/consumers/run.sh
 bash tests/bazel/run.sh build
 bash tools/test-windows.sh
+bash tests/consumers/run-windows.sh
