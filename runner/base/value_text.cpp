@@ -1,5 +1,6 @@
 #include <runner/base/value_text.hpp>
 
+#include <charconv>
 #include <cstdint>
 #include <sstream>
 

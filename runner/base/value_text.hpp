@@ -21,14 +21,11 @@
 // says how many bytes were left out between them.
 #pragma once
 
-#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <iosfwd>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <string_view>
+#include <string_view>  // also std::begin and std::end, without all of <iterator>
 #include <type_traits>
 #include <utility>
 

@@ -47,11 +47,10 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <new>
 #include <source_location>
 #include <string>
-#include <string_view>
+#include <string_view>  // also std::begin, without all of <iterator>
 #include <type_traits>
 #include <utility>
 

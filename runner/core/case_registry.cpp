@@ -74,6 +74,15 @@ CaseRegistrar::CaseRegistrar(std::string_view name, const std::source_location& 
                             std::move(options)));
 }
 
+CaseRegistrar::CaseRegistrar(std::string_view name, const std::source_location& where,
+                             std::uint64_t spelling_length, void (*body)(), TestKind kind)
+    : CaseRegistrar(name, where, spelling_length,
+                    [body]() -> TestFnResult {
+                        body();
+                        return {};
+                    },
+                    {.kind = kind}) {}
+
 SettingsPrefixDeclaration::SettingsPrefixDeclaration(std::string_view prefix) {
     registry().settings_prefix = std::string(prefix);
 }

@@ -84,6 +84,11 @@ namespace detail {
 struct CaseRegistrar {
     CaseRegistrar(std::string_view name, const std::source_location& where,
                   std::uint64_t spelling_length, TestFn body, CaseOptions options);
+    // A body that returns nothing, of the given kind: what a plain declaration
+    // registers, with the body's wrapping and its options built here, once, rather
+    // than at every declaration.
+    CaseRegistrar(std::string_view name, const std::source_location& where,
+                  std::uint64_t spelling_length, void (*body)(), TestKind kind);
 };
 
 struct SettingsPrefixDeclaration {
@@ -132,8 +137,11 @@ inline CaseOptions options(CaseOptions options) {
     static Policy::body_return name()
 
 // A unit test whose body returns nothing.
-#define RUNNER_TEST(name) \
-    RUNNER_CASE(11, name, ::runner::VoidBody, ::runner::detail::with_kind(::runner::TestKind::unit))
+#define RUNNER_TEST(name)                                                                          \
+    static void name();                                                                            \
+    static const ::runner::detail::CaseRegistrar RUNNER_DETAIL_CAT(runner_registered_case_, name){ \
+        #name, ::std::source_location::current(), 11, &name, ::runner::TestKind::unit};            \
+    static void name()
 
 // An ignored unit test: RUNNER_TEST_IGNORED(name) or RUNNER_TEST_IGNORED(name, "why").
 #define RUNNER_TEST_IGNORED(name, ...)        \

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {

@@ -1,7 +1,6 @@
 // What one test case is, how it is described, and what running it produced.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -150,15 +149,6 @@ class TestOutcome {
     Kind kind_;
     std::string message_;
     BenchSamples samples_;
-};
-
-// One result, sent from a worker to the main thread.
-struct CompletedTest {
-    std::uint64_t id = 0;
-    TestDescriptor desc;
-    TestOutcome outcome = TestOutcome::ok();
-    std::optional<std::chrono::nanoseconds> exec_time;
-    std::string output;  // captured bytes, in write order; not necessarily UTF-8
 };
 
 }  // namespace runner

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {

@@ -1,3 +1,4 @@
+#include <runner/core/completed_test.hpp>
 #include <runner/execution/run_cases.hpp>
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <runner/base/capture_buffer.hpp>
+#include <runner/core/completed_test.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
 #include <runner/execution/failure_report.hpp>

@@ -7,6 +7,7 @@
 
 #include <runner/base/capture_buffer.hpp>
 #include <runner/base/threads.hpp>
+#include <runner/core/completed_test.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
 #include <runner/execution/result_queue.hpp>

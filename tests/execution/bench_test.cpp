@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/panic.hpp>
 #include "execution/case_helpers.hpp"

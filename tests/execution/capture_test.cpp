@@ -12,6 +12,7 @@
 
 #include <runner/base/capture.hpp>
 #include <runner/base/stream_routing.hpp>
+#include <runner/core/completed_test.hpp>
 #include <runner/execution/panic.hpp>
 #include "execution/case_helpers.hpp"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/execution/failure_report.hpp>
 #include <runner/execution/result_queue.hpp>
 #include <runner/execution/start_case.hpp>

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/execution/result_queue.hpp>
 
 namespace runner {

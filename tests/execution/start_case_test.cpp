@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/execution/panic.hpp>
 #include "execution/case_helpers.hpp"
 

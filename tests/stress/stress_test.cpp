@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/execution/run_cases.hpp>
 #include "support/recording_formatter.hpp"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/core/report_formatter.hpp>
 
 namespace runner::testing {

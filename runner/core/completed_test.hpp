@@ -1,0 +1,23 @@
+// The result of one case as its worker hands it to the main thread. Apart from the
+// case types, so that a test file, which never sees a result, does not pay for <chrono>.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <runner/core/test_types.hpp>
+
+namespace runner {
+
+// One result, sent from a worker to the main thread.
+struct CompletedTest {
+    std::uint64_t id = 0;
+    TestDescriptor desc;
+    TestOutcome outcome = TestOutcome::ok();
+    std::optional<std::chrono::nanoseconds> exec_time;
+    std::string output;  // captured bytes, in write order; not necessarily UTF-8
+};
+
+}  // namespace runner
