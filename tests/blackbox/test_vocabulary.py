@@ -178,7 +178,8 @@ class Vocabulary(unittest.TestCase):
     def test_every_case_is_in_the_table(self):
         listed = harness.run(VOCABULARY, ["--list"], env=ENV).stdout.decode().splitlines()
         names = {line[: -len(": test")] for line in listed if line.endswith(": test")}
-        self.assertEqual(names, set(MESSAGES) | {"all_pass", "skip_at_run_time"})
+        self.assertEqual(names, set(MESSAGES) | {"all_pass", "skip_at_run_time", "long_names_only"})
+        self.assertEqual(self.events["long_names_only"]["event"], "ok")
 
 
 if __name__ == "__main__":
