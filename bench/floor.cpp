@@ -6,7 +6,9 @@
 // design's long-running notice, which no case here reaches), and each result becomes
 // one line written straight to fd 1. A case's printed output is captured in a
 // per-thread buffer and carried back with its result, then dropped, as a passing
-// case's output is.
+// case's output is. Built with FLOOR_CAPTURE=0 (bench_floor_bare) it captures
+// nothing: a body prints straight to standard output and a result is the case's
+// index alone, which shows what capturing costs.
 #include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
@@ -22,11 +24,17 @@
 
 #include "bodies.hpp"
 
+#ifndef FLOOR_CAPTURE
+#define FLOOR_CAPTURE 1
+#endif
+
 namespace {
 
 struct Result {
     std::size_t id;
+#if FLOOR_CAPTURE
     std::string output;
+#endif
 };
 
 struct Queue {
@@ -40,15 +48,18 @@ struct Job {
     Queue* queue;
 };
 
+#if FLOOR_CAPTURE
 thread_local std::string* capture = nullptr;
 
 void print_captured(std::string_view text) {
     capture->append(text);
 }
+#endif
 
 void* worker(void* raw) {
     const Job job = *static_cast<Job*>(raw);
     delete static_cast<Job*>(raw);
+#if FLOOR_CAPTURE
     std::string output;
     capture = &output;
     bench::run_body(bench::process_work(), print_captured);
@@ -56,6 +67,13 @@ void* worker(void* raw) {
         std::lock_guard lock(job.queue->mutex);
         job.queue->results.push_back({job.id, std::move(output)});
     }
+#else
+    bench::run_body(bench::process_work(), bench::print_stdout);
+    {
+        std::lock_guard lock(job.queue->mutex);
+        job.queue->results.push_back({job.id});
+    }
+#endif
     job.queue->ready.notify_one();
     return nullptr;
 }

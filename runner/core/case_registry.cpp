@@ -16,8 +16,9 @@ struct Registry {
     std::optional<std::string> settings_prefix;
 };
 
+// Never destroyed: a worker the run let go of may still run its case as the process ends.
 Registry& registry() {
-    static Registry instance;
+    static Registry& instance = *new Registry;
     return instance;
 }
 

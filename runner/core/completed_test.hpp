@@ -11,10 +11,10 @@
 
 namespace runner {
 
-// One result, sent from a worker to the main thread.
+// One result, sent from a worker to the main thread. The case's descriptor stays
+// with the run, which knows it by the id.
 struct CompletedTest {
     std::uint64_t id = 0;
-    TestDescriptor desc;
     TestOutcome outcome = TestOutcome::ok();
     std::optional<std::chrono::nanoseconds> exec_time;
     std::string output;  // captured bytes, in write order; not necessarily UTF-8

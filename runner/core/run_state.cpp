@@ -2,17 +2,16 @@
 
 namespace runner {
 
-void RunState::count(CompletedTest&& result) {
+void RunState::count(const TestDescriptor& desc, CompletedTest&& result) {
     Entries* entries = nullptr;
     std::optional<std::string> failure_message;
     switch (result.outcome.kind()) {
         case TestOutcome::Kind::ok:
             ++passed;
-            entries = &successes;
-            // Only the successes section shows a passing case's output: unshown, it
-            // would hold the memory of every passing case's output until the run ends.
-            if (!show_output)
-                std::string().swap(result.output);  // assigning an empty one keeps the memory
+            // Only the successes section shows a passing case: unshown, the list would
+            // hold every passing case until the run ends.
+            if (show_output)
+                entries = &successes;
             break;
         case TestOutcome::Kind::failed:
             ++failed;
@@ -36,8 +35,7 @@ void RunState::count(CompletedTest&& result) {
             break;
     }
     if (entries != nullptr)
-        entries->push_back(
-            {std::move(result.desc), std::move(result.output), std::move(failure_message)});
+        entries->push_back({desc, std::move(result.output), std::move(failure_message)});
 }
 
 }  // namespace runner

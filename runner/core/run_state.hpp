@@ -31,15 +31,15 @@ struct RunState {
     std::uint64_t measured = 0;
     std::uint64_t filtered_out = 0;
     std::optional<std::chrono::nanoseconds> exec_time;
-    Entries successes;
+    Entries successes;  // kept only when show_output: no report reads them otherwise
     Entries failures;
     Entries ignores;
     Entries time_failures;
     bool show_output = false;
 
-    // Counts a delivered result; the output moves into the matching list, except a
-    // passing case's when show_output is off: its entry keeps an empty output.
-    void count(CompletedTest&& result);
+    // Counts a delivered result of the case that desc describes; the output moves into
+    // the matching list.
+    void count(const TestDescriptor& desc, CompletedTest&& result);
 };
 
 struct ListingCounts {

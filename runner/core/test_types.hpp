@@ -127,6 +127,12 @@ class TestOutcome {
         return o;
     }
     static TestOutcome ignored() { return TestOutcome(Kind::ignored); }
+    // A case that skipped itself while it ran: ignored, with its reason as message.
+    static TestOutcome skipped(std::string reason) {
+        TestOutcome o(Kind::ignored);
+        o.message_ = std::move(reason);
+        return o;
+    }
     static TestOutcome bench(BenchSamples samples) {
         TestOutcome o(Kind::bench);
         o.samples_ = samples;
@@ -139,7 +145,7 @@ class TestOutcome {
         return kind_ == Kind::failed || kind_ == Kind::failed_with_message ||
                kind_ == Kind::time_limit_exceeded;
     }
-    // The text of failed_with_message.
+    // The text of failed_with_message; the reason of a case that skipped itself.
     const std::string& message() const { return message_; }
     // The figures of bench.
     const BenchSamples& samples() const { return samples_; }

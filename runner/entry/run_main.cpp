@@ -62,7 +62,7 @@ int report_descriptor(ReportFormat format) {
     return divert_standard_output().value_or(1);
 }
 
-std::size_t longest_bench_name(const std::vector<TestCase>& cases) {
+std::size_t longest_bench_name(std::span<const TestCase> cases) {
     std::size_t width = 0;
     for (const TestCase& test : cases)
         if (test.body.is_bench())
@@ -101,15 +101,15 @@ std::vector<ReportFormatter*> records_of(const std::unique_ptr<Record>& record) 
     return {record.get()};
 }
 
-IoStatus list(const RunOptions& options, std::vector<TestCase> cases) {
+IoStatus list(const RunOptions& options, std::span<const TestCase> cases) {
     const std::unique_ptr<LogReport> log = open_log(options);
     FdSink out(1);
     const std::unique_ptr<ReportFormatter> shown = make_listing_formatter({out, options});
     ReportFanout formatter(*shown, records_of(log));
-    return list_cases_with(options, std::move(cases), formatter);
+    return list_cases_with(options, cases, formatter);
 }
 
-IoResult<bool> run(RunOptions options, std::vector<TestCase> cases) {
+IoResult<bool> run(RunOptions options, std::span<const TestCase> cases) {
     // Settled before anything of the run is written: an invalid thread-count or
     // time-limit setting ends the run here.
     const std::uint64_t concurrency =
@@ -122,12 +122,12 @@ IoResult<bool> run(RunOptions options, std::vector<TestCase> cases) {
         make_run_formatter({out, options, longest_bench_name(cases), concurrency > 1});
     ReportFanout formatter(*shown, records_of(log), records_of(xml),
                            options.time_options.has_value());
-    return run_cases_with(options, std::move(cases), formatter, concurrency, {}, &end_after);
+    return run_cases_over(options, cases, formatter, concurrency, {}, &end_after);
 }
 
 }  // namespace
 
-void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
+void run_main(std::span<const std::string> args, std::span<const TestCase> cases) {
     // A closed reader must surface as a BrokenPipe error, not end the process.
     ignore_broken_pipe_signal();
     reserve_standard_fds();
@@ -151,7 +151,7 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
         fail_with_io_error(status.error());
 
     if (options.list_only) {
-        if (IoStatus status = list(options, std::move(cases)); !status)
+        if (IoStatus status = list(options, cases); !status)
             fail_with_io_error(status.error());
         if (IoStatus status = mark_engine_normal_end(options.engine_files); !status)
             fail_with_io_error(status.error());
@@ -160,7 +160,7 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
 
     if (!options.no_capture)
         install_process_ending_hook();
-    IoResult<bool> result = run(options, std::move(cases));
+    IoResult<bool> result = run(options, cases);
     restore_default_failure_reporting();
     if (!result)
         fail_with_io_error(result.error());
@@ -173,9 +173,8 @@ void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
 void run_static_table(std::span<const TestCase> table, const RunnerConfig& config) {
     set_settings_prefix(config.settings_prefix);
     const std::vector<std::string> args = process_arguments();
-    std::vector<TestCase> cases(table.begin(), table.end());
     try {
-        run_main(args, std::move(cases));
+        run_main(args, table);
     } catch (const Panic&) {
         // An abort on the main thread: its failure report is already written.
         end_process(101);
@@ -186,6 +185,14 @@ void run_static_table(std::span<const TestCase> table, const RunnerConfig& confi
                        AbortPayload::from_current_exception().report_message());
         end_process(101);
     }
+}
+
+void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
+    // Never destroyed: a worker the run let go of may still run its case as the
+    // process ends.
+    static std::vector<TestCase>& kept = *new std::vector<TestCase>;
+    kept = std::move(cases);
+    run_main(args, std::span<const TestCase>(kept));
 }
 
 }  // namespace runner

@@ -11,7 +11,10 @@
 
 namespace runner {
 
-// Returns only when the exit status is 0; otherwise ends the process with 101.
+// Returns only when the exit status is 0; otherwise ends the process with 101. The
+// cases must outlive the process's threads, as for run_static_table.
+void run_main(std::span<const std::string> args, std::span<const TestCase> cases);
+// The same for cases the runner keeps until the process ends.
 void run_main(std::span<const std::string> args, std::vector<TestCase> cases);
 
 // What a program chooses for its runner.
@@ -21,6 +24,8 @@ struct RunnerConfig {
 };
 
 // Runs a fixed table with the process arguments. Returns when the exit status is 0.
+// The table is used where it is, never copied: keep it until the process ends (a
+// case abandoned by fail-fast or a time limit may still be running then).
 void run_static_table(std::span<const TestCase> table, const RunnerConfig& config = {});
 
 }  // namespace runner

@@ -1,7 +1,7 @@
 // Listing the selected cases instead of running them.
 #pragma once
 
-#include <vector>
+#include <span>
 
 #include <runner/base/io_error.hpp>
 #include <runner/core/report_formatter.hpp>
@@ -11,7 +11,7 @@
 namespace runner {
 
 // Hands every selected case to the formatter, with the listing's counts at the end.
-IoStatus list_cases_with(const RunOptions& options, std::vector<TestCase> cases,
+IoStatus list_cases_with(const RunOptions& options, std::span<const TestCase> table,
                          ReportFormatter& formatter);
 
 }  // namespace runner

@@ -6,9 +6,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 
 #include <runner/base/capture_buffer.hpp>
@@ -66,7 +66,7 @@ class RunLoop {
   public:
     RunLoop(const RunOptions& options, ReportFormatter& formatter, RunState& state,
             std::uint64_t concurrency, const RunSeams& seams, Clock::time_point start,
-            RunEnding ending)
+            RunEnding ending, std::shared_ptr<const void> keep_alive)
         : options_(options),
           formatter_(formatter),
           state_(state),
@@ -74,50 +74,59 @@ class RunLoop {
           seams_(seams),
           start_(start),
           ending_(ending),
-          results_(std::make_shared<ResultQueue>()) {}
+          results_(std::make_shared<ResultQueue>()),
+          keep_alive_(std::move(keep_alive)) {}
 
-    IoStatus run(std::vector<TestCase> cases) {
-        const std::size_t handed = cases.size();
-        std::vector<TestCase> selected = select_cases(options_, std::move(cases));
-
-        // A case's id is its place in the selection; the lists hold ids, and a case
-        // leaves the selection only when it starts, so that no copy of the table is
-        // made on the way.
+    IoStatus run(std::span<const TestCase> table) {
+        // A case's id is its place in the selection; the lists hold ids. The selection
+        // points into the table: a case the run shows or runs as it stands is never
+        // copied, only one whose descriptor or body the run changes.
         std::deque<std::uint64_t> tests;
         std::vector<std::uint64_t> benches;
-        for (std::uint64_t id = 0; id < selected.size(); ++id) {
-            TestCase& test = selected[id];
-            if (test.body.is_bench() && !options_.run_benchmarks)
-                test.body = run_once(test.body.bench());
-            const bool bench = test.body.is_bench();
-            test.desc.padding = bench ? NamePadding::pad_on_right : NamePadding::none;
-            if (bench)
-                benches.push_back(id);
-            else
-                tests.push_back(id);
+        const std::vector<const TestCase*> selected = select_cases(options_, table);
+        cases_.reserve(selected.size());
+        for (const TestCase* test : selected) {
+            Entry entry{&test->desc, &test->body};
+            if (entry.body->is_bench() && !options_.run_benchmarks)
+                entry.body = &own_bodies_.emplace_back(run_once(entry.body->bench()));
+            const bool bench = entry.body->is_bench();
+            const NamePadding padding = bench ? NamePadding::pad_on_right : NamePadding::none;
+            const bool ignored = selected_as_ignored(options_, *entry.desc);
+            if (entry.desc->padding != padding || entry.desc->ignore != ignored) {
+                TestDescriptor& own = own_descs_.emplace_back(*entry.desc);
+                own.padding = padding;
+                own.ignore = ignored;
+                entry.desc = &own;
+            }
+            (bench ? benches.push_back(cases_.size()) : tests.push_back(cases_.size()));
+            cases_.push_back(entry);
         }
 
-        state_.filtered_out = handed - selected.size();
+        state_.filtered_out = table.size() - selected.size();
         const std::optional<std::uint64_t> seed = run_seed(options_);
         state_.total = selected.size();
         // Most cases pass; the list then never moves its entries while it grows.
-        state_.successes.reserve(selected.size());
+        if (state_.show_output)
+            state_.successes.reserve(selected.size());
         RUNNER_TRY(formatter_.on_run_start(selected.size(), seed));
 
         if (seed)
-            shuffle_by(*seed, tests, [&](std::uint64_t id) -> const TestDescriptor& {
-                return selected[id].desc;
-            });
+            shuffle_by(*seed, tests,
+                       [&](std::uint64_t id) -> const TestDescriptor& { return *cases_[id].desc; });
 
         RUNNER_TRY(arm());
-        const IoStatus status = run_lists(selected, tests, benches);
+        const IoStatus status = run_lists(tests, benches);
         settle();
         return status;
     }
 
   private:
+    struct Entry {
+        const TestDescriptor* desc;
+        const TestBody* body;
+    };
     struct Running {
-        TestDescriptor desc;
+        std::uint64_t id;
         std::shared_ptr<CaptureBuffer> capture;
         std::optional<WorkerHandle> worker;
         Clock::time_point started;
@@ -128,23 +137,23 @@ class RunLoop {
         Clock::time_point at;
     };
 
-    IoStatus run_lists(std::vector<TestCase>& cases, std::deque<std::uint64_t>& tests,
+    IoStatus run_lists(std::deque<std::uint64_t>& tests,
                        const std::vector<std::uint64_t>& benches) {
         const bool force_ignore = !options_.run_tests;
         bool stopped = false;
         if (concurrency_ == 1)
-            RUNNER_TRY(run_sequential(cases, tests, force_ignore, stopped));
+            RUNNER_TRY(run_sequential(tests, force_ignore, stopped));
         else
-            RUNNER_TRY(run_parallel(cases, tests, force_ignore, stopped));
+            RUNNER_TRY(run_parallel(tests, force_ignore, stopped));
         if (options_.run_benchmarks && !stopped)
-            RUNNER_TRY(run_benchmarks(cases, benches));
+            RUNNER_TRY(run_benchmarks(benches));
         return {};
     }
 
-    IoStatus run_sequential(std::vector<TestCase>& cases, const std::deque<std::uint64_t>& tests,
-                            bool force_ignore, bool& stopped) {
+    IoStatus run_sequential(const std::deque<std::uint64_t>& tests, bool force_ignore,
+                            bool& stopped) {
         for (const std::uint64_t id : tests) {
-            RUNNER_TRY(start(cases, id, force_ignore));
+            RUNNER_TRY(start(id, force_ignore));
             IoResult<CompletedTest> result = next_result();
             if (!result)
                 return result.error();
@@ -158,15 +167,14 @@ class RunLoop {
         return {};
     }
 
-    IoStatus run_parallel(std::vector<TestCase>& cases, std::deque<std::uint64_t>& tests,
-                          bool force_ignore, bool& stopped) {
+    IoStatus run_parallel(std::deque<std::uint64_t>& tests, bool force_ignore, bool& stopped) {
         std::uint64_t in_flight = 0;
         while (in_flight > 0 || !tests.empty()) {
             while (in_flight < concurrency_ && !tests.empty()) {
                 const std::uint64_t id = tests.front();
                 tests.pop_front();
                 const Clock::time_point notice_at = Clock::now() + seams_.long_running_after;
-                RUNNER_TRY(start(cases, id, force_ignore));
+                RUNNER_TRY(start(id, force_ignore));
                 notices_.push_back({id, notice_at});
                 ++in_flight;
             }
@@ -188,10 +196,9 @@ class RunLoop {
         return {};
     }
 
-    IoStatus run_benchmarks(std::vector<TestCase>& cases,
-                            const std::vector<std::uint64_t>& benches) {
+    IoStatus run_benchmarks(const std::vector<std::uint64_t>& benches) {
         for (const std::uint64_t id : benches) {
-            RUNNER_TRY(start(cases, id, false));
+            RUNNER_TRY(start(id, false));
             IoResult<CompletedTest> result = next_result();
             if (!result)
                 return result.error();
@@ -202,17 +209,35 @@ class RunLoop {
 
     // Sends the case-start event and starts the case; it counts as running until its
     // result is delivered.
-    IoStatus start(std::vector<TestCase>& cases, std::uint64_t id, bool force_ignore) {
-        RUNNER_TRY(formatter_.on_test_start(cases[id].desc));
+    IoStatus start(std::uint64_t id, bool force_ignore) {
+        const Entry& entry = cases_[id];
+        RUNNER_TRY(formatter_.on_test_start(*entry.desc));
         auto capture = std::make_shared<CaptureBuffer>();
         // Entered first: a case that runs on this thread may end the run while it runs.
-        const auto entry = running_
-                               .insert_or_assign(id, Running{cases[id].desc, capture, std::nullopt,
-                                                             Clock::now(), started_++})
-                               .first;
-        entry->second.worker = start_case(std::move(cases[id]), id, force_ignore, options_,
-                                          results_, seams_.execution, std::move(capture));
+        const std::size_t place = running_.size();
+        running_.push_back(Running{id, capture, std::nullopt, Clock::now(), started_++});
+        std::optional<WorkerHandle> worker =
+            start_case(CaseRef(*entry.desc, *entry.body, keep_alive_), id, force_ignore, options_,
+                       results_, seams_.execution, std::move(capture));
+        running_[place].worker = std::move(worker);
         return {};
+    }
+
+    // The running case of that id, or null.
+    Running* find_running(std::uint64_t id) {
+        for (Running& running : running_)
+            if (running.id == id)
+                return &running;
+        return nullptr;
+    }
+
+    // Takes the case out of the running ones; their order does not matter.
+    Running take_running(Running& running) {
+        Running taken = std::move(running);
+        if (&running != &running_.back())
+            running = std::move(running_.back());
+        running_.pop_back();
+        return taken;
     }
 
     // The next result of a running case: one that arrived, or one that the time limit
@@ -221,11 +246,17 @@ class RunLoop {
         while (true) {
             if (const std::optional<FatalEvent> event = held_fatal_event())
                 end_early(*event);
+            // A result that is already there needs no clock and no wait.
+            if (std::optional<CompletedTest> result = results_->try_receive()) {
+                if (find_running(result->id) != nullptr)
+                    return std::move(*result);
+                continue;
+            }
             const Clock::time_point look_again = Clock::now() + fatal_event_poll;
             const std::optional<Clock::time_point> deadline = next_deadline();
             if (std::optional<CompletedTest> result = results_->receive_until(
                     deadline ? std::min(*deadline, look_again) : look_again)) {
-                if (running_.contains(result->id))
+                if (find_running(result->id) != nullptr)
                     return std::move(*result);
                 continue;
             }
@@ -241,7 +272,7 @@ class RunLoop {
         if (!notices_.empty())
             deadline = notices_.front().at;
         if (options_.case_time_limit)
-            for (const auto& [id, running] : running_) {
+            for (const Running& running : running_) {
                 const Clock::time_point limit = limit_of(running);
                 if (!deadline || limit < *deadline)
                     deadline = limit;
@@ -270,17 +301,15 @@ class RunLoop {
     std::optional<CompletedTest> take_timed_out(Clock::time_point now) {
         if (!options_.case_time_limit)
             return std::nullopt;
-        for (auto it = running_.begin(); it != running_.end(); ++it) {
-            if (limit_of(it->second) > now)
+        for (Running& candidate : running_) {
+            if (limit_of(candidate) > now)
                 continue;
-            Running running = std::move(it->second);
-            const std::uint64_t id = it->first;
-            running_.erase(it);
+            Running running = take_running(candidate);
             if (running.worker)
-                detach_thread(running.worker->thread());
+                running.worker->detach();
             const std::optional<std::chrono::nanoseconds> exec_time = time_so_far(running, now);
             return CompletedTest{
-                id, std::move(running.desc),
+                running.id,
                 TestOutcome::failed_with_message(
                     "timed out after " + std::to_string(options_.case_time_limit->count()) + " s"),
                 exec_time, running.capture->close()};
@@ -290,10 +319,10 @@ class RunLoop {
 
     IoStatus send_notices(Clock::time_point now) {
         while (!notices_.empty() && notices_.front().at <= now) {
-            const auto it = running_.find(notices_.front().id);
+            const std::uint64_t id = notices_.front().id;
             notices_.pop_front();
-            if (it != running_.end())
-                RUNNER_TRY(formatter_.on_timeout(it->second.desc));
+            if (find_running(id) != nullptr)
+                RUNNER_TRY(formatter_.on_timeout(*cases_[id].desc));
         }
         return {};
     }
@@ -301,25 +330,34 @@ class RunLoop {
     // Joins the case's worker and delivers its result.
     IoStatus finish(CompletedTest&& result) {
         std::optional<WorkerHandle> worker;
-        if (const auto it = running_.find(result.id); it != running_.end()) {
-            worker = std::move(it->second.worker);
-            running_.erase(it);
-        }
+        if (Running* running = find_running(result.id))
+            worker = take_running(*running).worker;
         join_case(std::move(worker), result);
         return deliver(std::move(result));
     }
 
     IoStatus deliver(CompletedTest&& result) {
-        RUNNER_TRY(formatter_.on_result(result.desc, result.outcome, result.exec_time,
-                                        result.output, state_));
-        state_.count(std::move(result));
+        const TestDescriptor& desc = *cases_[result.id].desc;
+        if (result.outcome.kind() != TestOutcome::Kind::ignored || result.outcome.message().empty())
+            return deliver_as(desc, std::move(result));
+        // A case that skipped itself shows its reason as its ignore message.
+        TestDescriptor skipped = desc;
+        skipped.ignore_message = result.outcome.message();
+        result.outcome = TestOutcome::ignored();
+        return deliver_as(skipped, std::move(result));
+    }
+
+    IoStatus deliver_as(const TestDescriptor& desc, CompletedTest&& result) {
+        RUNNER_TRY(
+            formatter_.on_result(desc, result.outcome, result.exec_time, result.output, state_));
+        state_.count(desc, std::move(result));
         return {};
     }
 
     void abandon_running() {
-        for (auto& [id, abandoned] : running_)
+        for (Running& abandoned : running_)
             if (abandoned.worker)
-                detach_thread(abandoned.worker->thread());
+                abandoned.worker->detach();
         running_.clear();
     }
 
@@ -357,17 +395,18 @@ class RunLoop {
         // Results already sent are real ones. Their workers are not joined: one may
         // wait for a lock that the crashed thread holds.
         while (std::optional<CompletedTest> result = results_->try_receive()) {
-            const auto it = running_.find(result->id);
-            if (it == running_.end())
+            Running* running = find_running(result->id);
+            if (running == nullptr)
                 continue;
-            running_.erase(it);
+            // Not joined: its handle lets the worker go.
+            (void)take_running(*running);
             RUNNER_TRY(deliver(std::move(*result)));
         }
         // The case that raised the event first, then the others in the order they started.
         const std::uint64_t raiser = event.case_tag - 1;  // wraps for none
         std::vector<std::pair<std::uint64_t, Running*>> order;
-        for (auto& [id, running] : running_)
-            order.emplace_back(id, &running);
+        for (Running& running : running_)
+            order.emplace_back(running.id, &running);
         std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
             return std::pair(a.first != raiser, a.second->order) <
                    std::pair(b.first != raiser, b.second->order);
@@ -376,10 +415,9 @@ class RunLoop {
         for (auto& [id, running] : order) {
             const std::optional<std::chrono::nanoseconds> exec_time = time_so_far(*running, now);
             std::string output = running->capture->try_take().value_or(std::string());
-            RUNNER_TRY(deliver(
-                CompletedTest{id, running->desc,
-                              TestOutcome::failed_with_message(ending_message(event, id == raiser)),
-                              exec_time, std::move(output)}));
+            RUNNER_TRY(deliver(CompletedTest{
+                id, TestOutcome::failed_with_message(ending_message(event, id == raiser)),
+                exec_time, std::move(output)}));
         }
         running_.clear();
         state_.exec_time = now - start_;
@@ -398,24 +436,38 @@ class RunLoop {
     const RunEnding ending_;
     // Shared with the workers, so that abandoned ones can still send.
     std::shared_ptr<ResultQueue> results_;
-    std::unordered_map<std::uint64_t, Running> running_;
-    std::deque<Notice> notices_;  // started in order, so ordered by time
+    // Keeps the table alive for workers that were let go, when the run owns it.
+    std::shared_ptr<const void> keep_alive_;
+    std::vector<Entry> cases_;
+    // Descriptors and bodies that the run changed; a deque never moves them.
+    std::deque<TestDescriptor> own_descs_;
+    std::deque<TestBody> own_bodies_;
+    std::vector<Running> running_;  // at most as many as run at once
+    std::deque<Notice> notices_;    // started in order, so ordered by time
     std::uint64_t started_ = 0;
 };
 
 }  // namespace
 
-IoResult<bool> run_cases_with(const RunOptions& options, std::vector<TestCase> cases,
+IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCase> table,
                               ReportFormatter& formatter, std::uint64_t concurrency,
-                              const RunSeams& seams, RunEnding ending) {
+                              const RunSeams& seams, RunEnding ending,
+                              std::shared_ptr<const void> keep_alive) {
     RunState state;
     state.show_output = options.show_output;
     const Clock::time_point start = Clock::now();
     RunLoop loop(options, formatter, state, std::max<std::uint64_t>(concurrency, 1), seams, start,
-                 ending != nullptr ? ending : &end_after_fatal_event);
-    RUNNER_TRY(loop.run(std::move(cases)));
+                 ending != nullptr ? ending : &end_after_fatal_event, std::move(keep_alive));
+    RUNNER_TRY(loop.run(table));
     state.exec_time = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
     return formatter.on_run_finish(state);
+}
+
+IoResult<bool> run_cases_with(const RunOptions& options, std::vector<TestCase> cases,
+                              ReportFormatter& formatter, std::uint64_t concurrency,
+                              const RunSeams& seams, RunEnding ending) {
+    auto owned = std::make_shared<const std::vector<TestCase>>(std::move(cases));
+    return run_cases_over(options, *owned, formatter, concurrency, seams, ending, owned);
 }
 
 }  // namespace runner

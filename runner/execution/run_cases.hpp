@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include <runner/base/fatal_events.hpp>
@@ -36,5 +38,13 @@ using RunEnding = void (*)(const IoStatus& reports, const FatalEvent& event);
 IoResult<bool> run_cases_with(const RunOptions& options, std::vector<TestCase> cases,
                               ReportFormatter& formatter, std::uint64_t concurrency,
                               const RunSeams& seams = {}, RunEnding ending = nullptr);
+
+// The same over a table the run does not own and never copies. Workers that the run
+// lets go (a time limit, fail-fast) keep running after it: `keep_alive` keeps the
+// table alive for them; without it the table must outlive the process's threads.
+IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCase> table,
+                              ReportFormatter& formatter, std::uint64_t concurrency,
+                              const RunSeams& seams = {}, RunEnding ending = nullptr,
+                              std::shared_ptr<const void> keep_alive = nullptr);
 
 }  // namespace runner

@@ -58,14 +58,9 @@ class CaseRun {
         return call_catching_abort(std::forward<Body>(body), declaration_site(desc_));
     }
 
-    // A case that skipped itself at run time is sent with its reason as its ignore message.
-    void send(TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time,
-              std::optional<std::string> skip_reason = std::nullopt) {
+    void send(TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time) {
         sent_ = true;
-        CompletedTest result{id_, desc_, std::move(outcome), exec_time, buffer_->close()};
-        if (skip_reason && !skip_reason->empty())
-            result.desc.ignore_message = std::move(skip_reason);
-        results_.send(std::move(result));
+        results_.send({id_, std::move(outcome), exec_time, buffer_->close()});
     }
 
   private:
@@ -121,7 +116,7 @@ void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_
     if (std::optional<std::string> failure = run.first_recorded_failure())
         run.send(TestOutcome::failed_with_message(std::move(*failure)), exec_time);
     else if (skip_reason)
-        run.send(TestOutcome::ignored(), std::nullopt, std::move(skip_reason));
+        run.send(TestOutcome::skipped(std::move(*skip_reason)), std::nullopt);
     else
         run.send(classify_outcome(desc, payload, time_options, exec_time), exec_time);
 }

@@ -18,19 +18,20 @@ bool matches_any(std::string_view name, const std::vector<std::string>& filters,
                        [&](const std::string& filter) { return matches(name, filter, exact); });
 }
 
+using Selection = std::vector<const TestCase*>;
+
 template <typename Pred>
-void keep_if(std::vector<TestCase>& cases, Pred keep) {
-    std::erase_if(cases, [&](const TestCase& test) { return !keep(test); });
+void keep_if(Selection& cases, Pred keep) {
+    std::erase_if(cases, [&](const TestCase* test) { return !keep(*test); });
 }
 
 // Counted over what the filters left, so that the parts are disjoint, together make up
 // the filtered selection, and come out the same in every process whatever it shuffles.
-void keep_shard(std::vector<TestCase>& cases, const Shard& shard) {
+void keep_shard(Selection& cases, const Shard& shard) {
     std::size_t kept = 0;
     // Steps by what is left, not past the end: a total near 2^64 must not wrap.
     for (std::uint64_t place = shard.index; place < cases.size();) {
-        if (kept != place)  // a case moved onto itself would be left unspecified
-            cases[kept] = std::move(cases[place]);
+        cases[kept] = cases[place];
         ++kept;
         if (cases.size() - place <= shard.total)
             break;
@@ -41,7 +42,12 @@ void keep_shard(std::vector<TestCase>& cases, const Shard& shard) {
 
 }  // namespace
 
-std::vector<TestCase> select_cases(const RunOptions& options, std::vector<TestCase> cases) {
+std::vector<const TestCase*> select_cases(const RunOptions& options,
+                                          std::span<const TestCase> table) {
+    Selection cases;
+    cases.reserve(table.size());
+    for (const TestCase& test : table)
+        cases.push_back(&test);
     const bool exact = options.exact_match;
     if (!options.filters.empty())
         keep_if(cases, [&](const TestCase& t) {
@@ -55,19 +61,8 @@ std::vector<TestCase> select_cases(const RunOptions& options, std::vector<TestCa
         keep_if(cases, [](const TestCase& t) {
             return t.desc.panic_expectation.kind == PanicExpectation::Kind::not_expected;
         });
-    switch (options.ignored_mode) {
-        case IgnoredMode::skip:
-            break;
-        case IgnoredMode::include:
-            for (TestCase& test : cases)
-                test.desc.ignore = false;
-            break;
-        case IgnoredMode::only:
-            keep_if(cases, [](const TestCase& t) { return t.desc.ignore; });
-            for (TestCase& test : cases)
-                test.desc.ignore = false;
-            break;
-    }
+    if (options.ignored_mode == IgnoredMode::only)
+        keep_if(cases, [](const TestCase& t) { return t.desc.ignore; });
     if (options.shard)
         keep_shard(cases, *options.shard);
     return cases;

@@ -1,6 +1,7 @@
 // Which cases a run or listing considers, in their relative order.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <runner/core/run_options.hpp>
@@ -8,9 +9,15 @@
 
 namespace runner {
 
-// Keeps the cases that the filters, skip filters, panic exclusion and ignored
-// mode let through; clears the ignore flags that the ignored mode says to. Of those,
-// a shard keeps only its own part.
-std::vector<TestCase> select_cases(const RunOptions& options, std::vector<TestCase> cases);
+// The cases that the filters, skip filters and panic exclusion let through, and the
+// ignored mode keeps; of those, a shard keeps only its own part. They are the
+// table's own entries: a selection copies no case.
+std::vector<const TestCase*> select_cases(const RunOptions& options,
+                                          std::span<const TestCase> table);
+
+// Whether a selected case counts as ignored: the ignored mode may clear its flag.
+inline bool selected_as_ignored(const RunOptions& options, const TestDescriptor& desc) {
+    return desc.ignore && options.ignored_mode == IgnoredMode::skip;
+}
 
 }  // namespace runner

@@ -19,11 +19,44 @@
 
 namespace runner {
 
-struct WorkerState {
+// One worker's case. Made and, once the worker is joined, freed by the thread that
+// starts cases: a worker that allocates or frees nothing never sets up a heap cache
+// of its own. A worker that was let go frees it itself, as the last of its two owners.
+struct WorkerJob {
+    CaseRef test;
+    std::uint64_t id;
+    bool no_capture;
+    std::optional<TimeOptions> time_options;
+    std::shared_ptr<ResultQueue> results;
+    void (*after_send)();
+    std::shared_ptr<CaptureBuffer> capture;
+    std::atomic<int> owners{2};
     std::atomic<bool> aborted_after_send{false};
     // The worker's alternate signal stack, reusable once the worker is joined.
     void* signal_stack = nullptr;
+
+    // Gives up one owner's share; the last one frees the job.
+    void release() {
+        if (owners.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
 };
+
+WorkerHandle& WorkerHandle::operator=(WorkerHandle&& other) noexcept {
+    if (this != &other) {
+        detach();
+        thread_ = other.thread_;
+        job_ = std::exchange(other.job_, nullptr);
+    }
+    return *this;
+}
+
+void WorkerHandle::detach() {
+    if (job_ == nullptr)
+        return;
+    detach_thread(thread_);
+    std::exchange(job_, nullptr)->release();
+}
 
 namespace {
 
@@ -49,40 +82,35 @@ std::optional<TimeOptions> case_time_options(const RunOptions& options) {
     return options.time_options;
 }
 
-struct WorkerJob {
-    TestCase test;
-    std::uint64_t id;
-    bool no_capture;
-    std::optional<TimeOptions> time_options;
-    std::shared_ptr<ResultQueue> results;
-    std::shared_ptr<WorkerState> state;
-    void (*after_send)();
-    std::shared_ptr<CaptureBuffer> capture;
-};
-
 void* worker_main(void* raw) {
-    std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(raw));
-    const ThreadNameScope name(job->test.desc.name);
-    // A stack overflow in the case must leave room to report it.
-    job->state->signal_stack = install_signal_stack();
-    try {
-        run_in_process(job->test.desc, job->test.body.test(), job->id, job->no_capture,
-                       job->time_options, *job->results, std::move(job->capture));
-    } catch (const abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        // Only the runner's own bookkeeping can get here (out of memory); the case's
-        // result has been sent as failed on the way out.
-        return nullptr;
+    WorkerJob& job = *static_cast<WorkerJob*>(raw);
+    const TestDescriptor& desc = job.test.desc;
+    {
+        const ThreadNameScope name(desc.name);
+        // A stack overflow in the case must leave room to report it.
+        job.signal_stack = install_signal_stack();
+        try {
+            run_in_process(desc, job.test.body.test(), job.id, job.no_capture, job.time_options,
+                           *job.results, std::move(job.capture));
+        } catch (const abi::__forced_unwind&) {
+            job.release();
+            throw;
+        } catch (...) {
+            // Only the runner's own bookkeeping can get here (out of memory); the case's
+            // result has been sent as failed on the way out.
+            job.release();
+            return nullptr;
+        }
+        // Past this point the result is on its way; an abort can only mark the worker.
+        if (job.after_send != nullptr && call_catching_abort(
+                                             [&]() -> std::optional<AbortPayload> {
+                                                 job.after_send();
+                                                 return std::nullopt;
+                                             },
+                                             declaration_site(desc)))
+            job.aborted_after_send.store(true, std::memory_order_relaxed);
     }
-    // Past this point the result is on its way; an abort can only mark the worker.
-    if (job->after_send != nullptr && call_catching_abort(
-                                          [&]() -> std::optional<AbortPayload> {
-                                              job->after_send();
-                                              return std::nullopt;
-                                          },
-                                          declaration_site(job->test.desc)))
-        job->state->aborted_after_send.store(true, std::memory_order_relaxed);
+    job.release();
     return nullptr;
 }
 
@@ -93,13 +121,13 @@ std::size_t worker_stack_size() {
     return size;
 }
 
-std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool force_ignore,
+std::optional<WorkerHandle> start_case(const CaseRef& test, std::uint64_t id, bool force_ignore,
                                        const RunOptions& options,
                                        const std::shared_ptr<ResultQueue>& results,
                                        const ExecutionSeams& seams,
                                        std::shared_ptr<CaptureBuffer> capture) {
     if (force_ignore || test.desc.ignore) {
-        results->send({id, std::move(test.desc), TestOutcome::ignored(), std::nullopt, {}});
+        results->send({id, TestOutcome::ignored(), std::nullopt, {}});
         return std::nullopt;
     }
     if (const IoStatus routed = install_capture_routing(); !routed)
@@ -110,33 +138,32 @@ std::optional<WorkerHandle> start_case(TestCase test, std::uint64_t id, bool for
         return std::nullopt;
     }
 
-    auto state = std::make_shared<WorkerState>();
-    auto job = std::make_unique<WorkerJob>(WorkerJob{std::move(test), id, options.no_capture,
-                                                     case_time_options(options), results, state,
-                                                     seams.after_send, std::move(capture)});
+    std::unique_ptr<WorkerJob> job(new WorkerJob{test, id, options.no_capture,
+                                                 case_time_options(options), results,
+                                                 seams.after_send, std::move(capture)});
     pthread_t thread{};
     const int rc = start_thread(thread, worker_stack_size(), &worker_main, job.get(), seams.spawn);
-    if (rc == 0) {
-        static_cast<void>(job.release());  // the worker owns it now
-        return WorkerHandle(thread, std::move(state));
-    }
+    if (rc == 0)
+        return WorkerHandle(thread, job.release());  // shared with the worker from here
     if (is_thread_limit(rc)) {
         // The thread limit is reached: run the case here and now instead.
-        run_in_process(job->test.desc, job->test.body.test(), id, job->no_capture,
-                       job->time_options, *results, std::move(job->capture));
+        run_in_process(test.desc, test.body.test(), id, job->no_capture, job->time_options,
+                       *results, std::move(job->capture));
         return std::nullopt;
     }
     panic("failed to spawn thread to run test: " + IoError::from_os(rc).display());
 }
 
 void join_case(std::optional<WorkerHandle> worker, CompletedTest& result) {
-    if (!worker)
+    if (!worker || worker->job_ == nullptr)
         return;
-    join_thread(worker->thread());
-    release_signal_stack(worker->state()->signal_stack);
-    if (worker->state()->aborted_after_send.load(std::memory_order_relaxed) &&
+    WorkerJob* job = std::exchange(worker->job_, nullptr);
+    join_thread(worker->thread_);
+    release_signal_stack(job->signal_stack);
+    if (job->aborted_after_send.load(std::memory_order_relaxed) &&
         result.outcome.kind() == TestOutcome::Kind::ok)
         result.outcome = TestOutcome::failed_with_message("panicked after reporting success");
+    delete job;  // the worker gave up its share as it ended
 }
 
 }  // namespace runner

@@ -52,20 +52,18 @@ TEST(Bench, StartCaseMeasuresBenchmarksSynchronouslyWithCapture) {
         test.desc.name = "bench";
         return test;
     };
-    EXPECT_FALSE(start_case(bench([](Bencher& b) {
-                                std::printf("measuring\n");
-                                b.iter([] { return 1 + 1; });
-                            }),
-                            1, false, {}, results));
+    const TestCase measuring = bench([](Bencher& b) {
+        std::printf("measuring\n");
+        b.iter([] { return 1 + 1; });
+    });
+    EXPECT_FALSE(start_case(measuring, 1, false, {}, results));
     CompletedTest measured = results->receive();
     EXPECT_EQ(measured.outcome.kind(), Kind::bench);
     EXPECT_EQ(measured.output.substr(0, 10), "measuring\n");
     EXPECT_EQ(measured.exec_time, std::nullopt);
 
-    EXPECT_FALSE(start_case(bench([](Bencher&) {
-                                panic_at("bench broke", {"b.cpp", 1, 1});
-                            }),
-                            2, false, {}, results));
+    const TestCase breaking = bench([](Bencher&) { panic_at("bench broke", {"b.cpp", 1, 1}); });
+    EXPECT_FALSE(start_case(breaking, 2, false, {}, results));
     CompletedTest broken = results->receive();
     EXPECT_EQ(broken.outcome.kind(), Kind::failed);
     EXPECT_NE(broken.output.find("panicked at b.cpp:1:1:\nbench broke\n"), std::string::npos);

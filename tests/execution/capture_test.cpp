@@ -65,24 +65,27 @@ TEST(Capture, ParallelCasesNeverMix) {
     constexpr int cases = 8;
     constexpr int lines = 200;
     auto results = std::make_shared<ResultQueue>();
+    std::vector<TestCase> table;  // outlives the workers
+    table.reserve(cases);
     std::vector<std::optional<WorkerHandle>> workers;
     for (int c = 0; c < cases; ++c) {
-        workers.push_back(start_case(make_case("parallel" + std::to_string(c),
-                                               [c] {
-                                                   std::thread helper([c] {
-                                                       for (int i = 0; i < lines; ++i)
-                                                           std::printf("case %d helper %d\n", c, i);
-                                                   });
-                                                   // One write per line: a chain of << is one write
-                                                   // per part.
-                                                   for (int i = 0; i < lines; ++i)
-                                                       std::cout << "case " + std::to_string(c) +
-                                                                        " line " +
-                                                                        std::to_string(i) + "\n";
-                                                   helper.join();
-                                                   return TestFnResult{};
-                                               }),
-                                     static_cast<std::uint64_t>(c), false, {}, results));
+        workers.push_back(start_case(
+            table.emplace_back(make_case("parallel" + std::to_string(c),
+                                         [c] {
+                                             std::thread helper([c] {
+                                                 for (int i = 0; i < lines; ++i)
+                                                     std::printf("case %d helper %d\n", c, i);
+                                             });
+                                             // One write per line: a chain of << is one write
+                                             // per part.
+                                             for (int i = 0; i < lines; ++i)
+                                                 std::cout << "case " + std::to_string(c) +
+                                                                  " line " + std::to_string(i) +
+                                                                  "\n";
+                                             helper.join();
+                                             return TestFnResult{};
+                                         })),
+            static_cast<std::uint64_t>(c), false, {}, results));
     }
     for (int n = 0; n < cases; ++n) {
         CompletedTest result = results->receive();

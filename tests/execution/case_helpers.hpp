@@ -28,7 +28,7 @@ inline TestCase make_case(std::string name, TestFn body) {
 inline CompletedTest run_case(TestCase test, const RunOptions& options = {},
                               const ExecutionSeams& seams = {}, bool force_ignore = false) {
     auto results = std::make_shared<ResultQueue>();
-    auto worker = start_case(std::move(test), 7, force_ignore, options, results, seams);
+    auto worker = start_case(test, 7, force_ignore, options, results, seams);
     CompletedTest result = results->receive();
     join_case(std::move(worker), result);
     return result;

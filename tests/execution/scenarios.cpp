@@ -72,9 +72,9 @@ void spawn_failure() {
         return EPERM;
     };
     auto results = std::make_shared<ResultQueue>();
+    const TestCase never = make_case("never", [] { return TestFnResult{}; });
     try {
-        start_case(make_case("never", [] { return TestFnResult{}; }), 0, false, {}, results,
-                   failing);
+        start_case(never, 0, false, {}, results, failing);
     } catch (const Panic&) {
         std::exit(101);
     }
@@ -116,17 +116,20 @@ void end_in_case(std::function<void()> raise, bool from_child) {
 // Fail-fast leaves workers running while the process exits.
 void abandon_workers() {
     auto results = std::make_shared<ResultQueue>();
+    // Never destroyed: the workers still run as the process exits.
+    auto& table = *new std::vector<TestCase>;
+    table.reserve(4);
     for (int i = 0; i < 4; ++i) {
-        (void)start_case(make_case("busy" + std::to_string(i),
-                                   [] {
-                                       std::thread([] {
-                                           while (true)
-                                               std::cout << "child output\n";
-                                       }).detach();
-                                       while (true)
-                                           std::printf("worker output %d\n", 1);
-                                       return TestFnResult{};
-                                   }),
+        (void)start_case(table.emplace_back(make_case("busy" + std::to_string(i),
+                                                      [] {
+                                                          std::thread([] {
+                                                              while (true)
+                                                                  std::cout << "child output\n";
+                                                          }).detach();
+                                                          while (true)
+                                                              std::printf("worker output %d\n", 1);
+                                                          return TestFnResult{};
+                                                      })),
                          static_cast<std::uint64_t>(i), false, {}, results);
     }
     std::this_thread::sleep_for(10ms);

@@ -82,7 +82,6 @@ TEST(StartCase, EachWayOfEndingGivesItsOutcomeAndReport) {
         tid = 0;
         const CompletedTest result = run_case(make_case("reporter", row.body));
         EXPECT_EQ(result.id, 7u);
-        EXPECT_EQ(result.desc.name, "reporter");
         EXPECT_EQ(result.outcome.kind(), row.kind) << row.what;
         EXPECT_EQ(result.exec_time, std::nullopt) << row.what;
         const std::string expected = row.report.empty() ? "" : declared_report(tid, row.report);
@@ -176,7 +175,8 @@ TEST(StartCase, IgnoredCasesGetNoWorker) {
     flagged.desc.ignore = true;
     auto results = std::make_shared<ResultQueue>();
     EXPECT_FALSE(start_case(flagged, 1, false, {}, results));
-    EXPECT_FALSE(start_case(make_case("forced", flagged.body.test()), 2, true, {}, results));
+    const TestCase forced = make_case("forced", flagged.body.test());
+    EXPECT_FALSE(start_case(forced, 2, true, {}, results));
     for (std::uint64_t id : {1u, 2u}) {
         const CompletedTest result = results->receive();
         EXPECT_EQ(result.id, id);
@@ -197,13 +197,12 @@ TEST(StartCase, ThreadLimitRunsTheCaseOnTheCallingThread) {
     };
     pid_t body_tid = 0;
     auto results = std::make_shared<ResultQueue>();
-    auto worker = start_case(make_case("limited",
-                                       [&]() -> TestFnResult {
-                                           body_tid = gettid();
-                                           std::printf("still captured\n");
-                                           panic_at("over the limit", {"f.cpp", 1, 2});
-                                       }),
-                             3, false, {}, results, limited);
+    const TestCase test = make_case("limited", [&]() -> TestFnResult {
+        body_tid = gettid();
+        std::printf("still captured\n");
+        panic_at("over the limit", {"f.cpp", 1, 2});
+    });
+    auto worker = start_case(test, 3, false, {}, results, limited);
     EXPECT_FALSE(worker);
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(body_tid, gettid());
@@ -274,14 +273,16 @@ TEST(StartCase, ManyFailingCasesNeverStopTheOthers) {
     auto results = std::make_shared<ResultQueue>();
     std::vector<std::optional<WorkerHandle>> workers;
     constexpr int count = 24;
+    std::vector<TestCase> table;  // outlives the workers
+    table.reserve(count);
     for (int i = 0; i < count; ++i) {
-        workers.push_back(start_case(make_case("c" + std::to_string(i),
-                                               [i]() -> TestFnResult {
-                                                   if (i % 2 == 1)
-                                                       panic("odd");
-                                                   return {};
-                                               }),
-                                     static_cast<std::uint64_t>(i), false, {}, results));
+        const TestCase& test =
+            table.emplace_back(make_case("c" + std::to_string(i), [i]() -> TestFnResult {
+                if (i % 2 == 1)
+                    panic("odd");
+                return {};
+            }));
+        workers.push_back(start_case(test, static_cast<std::uint64_t>(i), false, {}, results));
     }
     int failed = 0;
     for (int i = 0; i < count; ++i) {

@@ -167,7 +167,7 @@ std::string run_report(runner::ReportFormatter& report, runner::StringSink& sink
     for (const Result& r : results) {
         ok = ok && check(report.on_test_start(r.desc)) && check(report.on_timeout(r.desc));
         ok = ok && check(report.on_result(r.desc, r.outcome, r.exec_time, r.output, state));
-        state.count({0, r.desc, r.outcome, r.exec_time, r.output});
+        state.count(r.desc, {0, r.outcome, r.exec_time, r.output});
     }
     ok = ok && report.on_run_finish(state).ok();
     if (!ok)

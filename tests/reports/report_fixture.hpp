@@ -43,7 +43,7 @@ inline IoStatus deliver(ReportFormatter& report, RunState& state, TestDescriptor
                         TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time,
                         std::string output) {
     RUNNER_TRY(report.on_result(desc, outcome, exec_time, output, state));
-    state.count({0, std::move(desc), std::move(outcome), exec_time, std::move(output)});
+    state.count(desc, {0, std::move(outcome), exec_time, std::move(output)});
     return {};
 }
 

@@ -150,7 +150,9 @@ TEST(RunLoop, PassingOutputIsKeptOnlyWhenShown) {
                 EXPECT_EQ(result.output, "said\n");  // the report sees it either way
             }
         }
-        EXPECT_EQ(r->formatter.success_outputs, std::vector<std::string>{shown ? "said\n" : ""});
+        // Unshown, the run keeps no entry for a passing case at all.
+        EXPECT_EQ(r->formatter.success_outputs,
+                  shown ? std::vector<std::string>{"said\n"} : std::vector<std::string>{});
         ASSERT_EQ(r->formatter.failure_outputs.size(), 1u);
         EXPECT_NE(r->formatter.failure_outputs[0].find("boom"), std::string::npos);
     }

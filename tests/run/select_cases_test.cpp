@@ -26,11 +26,11 @@ const std::vector<TestCase> table = {
     make("panics_on_bad_input", false, PanicExpectation::expected()),
 };
 
-// "name" or "name!" (the ignore flag set after selection).
+// "name" or "name!" (the case counts as ignored once selected).
 std::vector<std::string> selected(const RunOptions& options) {
     std::vector<std::string> out;
-    for (const TestCase& test : select_cases(options, table))
-        out.push_back(test.desc.name + (test.desc.ignore ? "!" : ""));
+    for (const TestCase* test : select_cases(options, table))
+        out.push_back(test->desc.name + (selected_as_ignored(options, test->desc) ? "!" : ""));
     return out;
 }
 
@@ -127,8 +127,8 @@ TEST(SelectCases, AShardTakesItsPartOfTheFilteredSelection) {
         if (!filter.empty())
             options.filters = {filter};
         std::vector<std::string> names;
-        for (const TestCase& test : select_cases(options, cases))
-            names.push_back(test.desc.name);
+        for (const TestCase* test : select_cases(options, cases))
+            names.push_back(test->desc.name);
         return names;
     };
     using Names = std::vector<std::string>;

@@ -216,7 +216,7 @@ TEST(Stress, EveryCaseOutputArrivesWholeInItsOwnResult) {
             ADD_FAILURE() << verdict.message();
     };
     std::vector<bool> seen(case_count, false);
-    for (const CompletedTest& completed : formatter.results) {
+    for (const testing::RecordedResult& completed : formatter.results) {
         const std::string& name = completed.desc.name;
         ASSERT_TRUE(name.starts_with(name_prefix)) << name;
         const std::uint64_t index = std::stoull(name.substr(name_prefix.size()));

@@ -2,20 +2,29 @@
 // that observe runs and listings.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <runner/core/completed_test.hpp>
 #include <runner/core/report_formatter.hpp>
+#include <runner/core/test_types.hpp>
 
 namespace runner::testing {
+
+// One delivered result as a formatter sees it.
+struct RecordedResult {
+    TestDescriptor desc;
+    TestOutcome outcome = TestOutcome::ok();
+    std::optional<std::chrono::nanoseconds> exec_time;
+    std::string output;
+};
 
 class RecordingFormatter final : public ReportFormatter {
   public:
     std::vector<std::string> events;
     // Outputs and outcomes of results, in delivery order.
-    std::vector<CompletedTest> results;
+    std::vector<RecordedResult> results;
     // Copied from the state at on_run_finish.
     std::uint64_t passed = 0, failed = 0, ignored = 0, measured = 0, filtered_out = 0, total = 0;
     std::vector<std::string> failure_outputs;
@@ -44,7 +53,7 @@ class RecordingFormatter final : public ReportFormatter {
     IoStatus on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                        std::optional<std::chrono::nanoseconds> exec_time, std::string_view output,
                        const RunState&) override {
-        results.push_back({0, desc, outcome, exec_time, std::string(output)});
+        results.push_back({desc, outcome, exec_time, std::string(output)});
         return record("result " + desc.name + " " + outcome_word(outcome));
     }
     IoResult<bool> on_run_finish(const RunState& state) override {
