@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,29 +68,76 @@ class Bencher;  // runner/execution/bench.hpp
 using TestFn = std::function<TestFnResult()>;
 using BenchFn = std::function<void(Bencher&)>;
 
-// The callable part of a case: a test function or a benchmark function.
+// The callable part of a case: a test function or a benchmark function, one of them
+// held at a time, so that a table entry pays for one.
 class TestBody {
   public:
     enum class Kind : std::uint8_t { static_test, static_bench };
 
-    static TestBody static_test(TestFn fn) {
-        return TestBody(Kind::static_test, std::move(fn), {});
+    static TestBody static_test(TestFn fn) { return TestBody(std::move(fn)); }
+    static TestBody static_bench(BenchFn fn) { return TestBody(std::move(fn)); }
+
+    TestBody() : TestBody(TestFn()) {}
+    TestBody(const TestBody& other) : kind_(other.kind_) {
+        if (kind_ == Kind::static_test)
+            new (&test_) TestFn(other.test_);
+        else
+            new (&bench_) BenchFn(other.bench_);
     }
-    static TestBody static_bench(BenchFn fn) {
-        return TestBody(Kind::static_bench, {}, std::move(fn));
+    TestBody(TestBody&& other) noexcept : kind_(other.kind_) { take(std::move(other)); }
+    TestBody& operator=(const TestBody& other) {
+        if (this != &other) {
+            TestBody copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
     }
+    TestBody& operator=(TestBody&& other) noexcept {
+        if (this != &other) {
+            destroy();
+            kind_ = other.kind_;
+            take(std::move(other));
+        }
+        return *this;
+    }
+    ~TestBody() { destroy(); }
 
     Kind kind() const { return kind_; }
     bool is_bench() const { return kind_ == Kind::static_bench; }
-    const TestFn& test() const { return test_; }
-    const BenchFn& bench() const { return bench_; }
+    // The function of its kind; the other one is empty.
+    const TestFn& test() const { return kind_ == Kind::static_test ? test_ : no_test(); }
+    const BenchFn& bench() const { return kind_ == Kind::static_bench ? bench_ : no_bench(); }
 
   private:
-    TestBody(Kind kind, TestFn test, BenchFn bench)
-        : kind_(kind), test_(std::move(test)), bench_(std::move(bench)) {}
+    explicit TestBody(TestFn fn) : kind_(Kind::static_test), test_(std::move(fn)) {}
+    explicit TestBody(BenchFn fn) : kind_(Kind::static_bench), bench_(std::move(fn)) {}
+    // Moves the other's function, of this body's kind, into this body's storage.
+    void take(TestBody&& other) noexcept {
+        if (kind_ == Kind::static_test)
+            new (&test_) TestFn(std::move(other.test_));
+        else
+            new (&bench_) BenchFn(std::move(other.bench_));
+    }
+    void destroy() {
+        if (kind_ == Kind::static_test)
+            test_.~TestFn();
+        else
+            bench_.~BenchFn();
+    }
+    static const TestFn& no_test() {
+        static const TestFn none;
+        return none;
+    }
+    static const BenchFn& no_bench() {
+        static const BenchFn none;
+        return none;
+    }
+
     Kind kind_;
-    TestFn test_;
-    BenchFn bench_;
+    union {
+        TestFn test_;
+        BenchFn bench_;
+    };
 };
 
 struct TestCase {

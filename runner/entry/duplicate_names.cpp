@@ -1,7 +1,9 @@
 #include <runner/entry/duplicate_names.hpp>
 
-#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,32 +16,40 @@ std::string site_text(const TestDescriptor& desc) {
            std::to_string(desc.start_col);
 }
 
+// The first case, in table order, whose name an earlier case has, with that earlier
+// case: one open-addressed table of places (+ 1, 0 for empty), no copy of a name.
+template <typename Place>
+std::optional<std::pair<std::size_t, std::size_t>> first_repeat(std::span<const TestCase> cases) {
+    std::size_t capacity = 2;
+    while (capacity < 2 * cases.size())
+        capacity *= 2;
+    std::vector<Place> slots(capacity, 0);
+    const std::hash<std::string_view> hash;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string_view name = cases[i].desc.name;
+        for (std::size_t at = hash(name) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+            if (slots[at] == 0) {
+                slots[at] = static_cast<Place>(i + 1);
+                break;
+            }
+            if (cases[slots[at] - 1].desc.name == name)
+                return std::pair<std::size_t, std::size_t>{slots[at] - 1, i};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> duplicate_name_error(std::span<const TestCase> cases) {
-    // Sorted by name, then table position: the cases of one name are adjacent, in
-    // table order. One vector of views, whatever the table's size.
-    std::vector<std::pair<std::string_view, std::size_t>> names;
-    names.reserve(cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        names.emplace_back(cases[i].desc.name, i);
-    std::sort(names.begin(), names.end());
-
-    std::optional<std::pair<std::size_t, std::size_t>> first_pair;
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        if (names[i].first != names[i - 1].first)
-            continue;
-        const std::pair<std::size_t, std::size_t> pair{names[i - 1].second, names[i].second};
-        if (!first_pair || pair.second < first_pair->second)
-            first_pair = pair;
-        // The rest of this name's cases come later in the table than its second.
-        while (i + 1 < names.size() && names[i + 1].first == names[i].first)
-            ++i;
-    }
-    if (!first_pair)
+    const std::optional<std::pair<std::size_t, std::size_t>> pair =
+        cases.size() < std::numeric_limits<std::uint32_t>::max() / 2
+            ? first_repeat<std::uint32_t>(cases)
+            : first_repeat<std::size_t>(cases);
+    if (!pair)
         return std::nullopt;
-    const TestDescriptor& first = cases[first_pair->first].desc;
-    const TestDescriptor& second = cases[first_pair->second].desc;
+    const TestDescriptor& first = cases[pair->first].desc;
+    const TestDescriptor& second = cases[pair->second].desc;
     return "error: two tests are named `" + first.name + "`: " + site_text(first) + " and " +
            site_text(second);
 }
