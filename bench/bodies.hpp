@@ -73,11 +73,13 @@ inline const Work& process_work() {
     return work;
 }
 
-// "case_00000", "case_00001", ...
+// "case_00000", "case_00001", ... Without printf: the counted benchmarks take the
+// cost of building a suite's table as part of each case.
 inline std::string case_name(std::size_t index) {
-    char name[32];
-    std::snprintf(name, sizeof name, "case_%05zu", index);
-    return name;
+    std::string digits = std::to_string(index);
+    if (digits.size() < 5)
+        digits.insert(0, 5 - digits.size(), '0');
+    return "case_" + digits;
 }
 
 inline std::chrono::nanoseconds thread_cpu_time() {

@@ -34,6 +34,12 @@ std::string CaptureBuffer::close() {
     return std::exchange(bytes_, {});
 }
 
+void CaptureBuffer::reopen() {
+    std::lock_guard lock(mutex_);
+    bytes_.clear();
+    closed_ = false;
+}
+
 std::optional<std::string> CaptureBuffer::try_take() {
     std::unique_lock lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock())

@@ -19,6 +19,9 @@ class CaptureBuffer : public std::enable_shared_from_this<CaptureBuffer> {
     // The bytes written so far. Later writes are no longer captured.
     std::string close();
 
+    // Empty and open again, for another case: only for a buffer nobody else holds.
+    void reopen();
+
     // The bytes written so far, unless another thread holds the lock at this moment.
     std::optional<std::string> try_take();
 

@@ -69,6 +69,9 @@ bool disarm_fatal_events();
 // each time shows in its speed. On Windows the thread's own stack keeps room back
 // instead (a stack guarantee), and nothing is returned.
 void* install_signal_stack();
+// The same with a stack that an earlier call returned to a thread that has ended, or
+// a fresh one when `reuse` is null.
+void* install_signal_stack(void* reuse);
 
 // Makes the stack of a thread that has ended reusable.
 void release_signal_stack(void* stack);

@@ -33,6 +33,9 @@ class StringSink final : public OutputSink {
         return {};
     }
     const std::string& text() const { return text_; }
+    // Empties the text and keeps its memory, for a sink that is written again.
+    void clear() { text_.clear(); }
+    std::string& text() { return text_; }
 
   private:
     std::string text_;

@@ -69,11 +69,13 @@ IoStatus PrettyReport::on_result(const TestDescriptor& desc, const TestOutcome& 
     // The line (or its rest, after the prefix written at the start) is put together in
     // memory and written at once: one system call per result, on the thread that all
     // results pass through.
-    StringSink line;
+    // The line's memory is kept from one result to the next.
+    StringSink& line = line_;
+    line.clear();
     ConsoleOutput line_out(line, out_.use_color());
     // Results of parallel cases arrive in any order, so each line is written whole.
     if (multithreaded_)
-        RUNNER_TRY(write_name_prefix(line_out, desc, name_width_));
+        append_name_prefix(line.text(), desc, name_width_);
     RUNNER_TRY(write_result_word(line_out, desc, outcome));
     if (time_options_ && exec_time)
         RUNNER_TRY(write_time(line_out, desc, *exec_time));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include <runner/base/output_sink.hpp>
 #include <runner/console/console_output.hpp>
 #include <runner/core/report_formatter.hpp>
 #include <runner/core/run_options.hpp>
@@ -27,6 +28,7 @@ class PrettyReport final : public ReportFormatter {
     std::size_t name_width_;
     bool multithreaded_;
     std::optional<TimeOptions> time_options_;
+    StringSink line_;  // scratch memory for a result's line, not state of the run
 };
 
 }  // namespace runner

@@ -38,18 +38,22 @@ std::string_view mode_label(const TestDescriptor& desc) {
     return {};
 }
 
-IoStatus write_name_prefix(ConsoleOutput& out, const TestDescriptor& desc, std::size_t name_width) {
+void append_name_prefix(std::string& to, const TestDescriptor& desc, std::size_t name_width) {
     const std::string_view label = mode_label(desc);
     const std::size_t padding =
         desc.padding == NamePadding::pad_on_right && desc.name.size() < name_width
             ? name_width - desc.name.size()
             : 0;
-    std::string prefix;
-    prefix.reserve(5 + desc.name.size() + padding + 3 + label.size() + 5);
-    prefix.append("test ").append(desc.name).append(padding, ' ');
+    to.reserve(to.size() + 5 + desc.name.size() + padding + 3 + label.size() + 5);
+    to.append("test ").append(desc.name).append(padding, ' ');
     if (!label.empty())
-        prefix.append(" - ").append(label);
-    prefix.append(" ... ");
+        to.append(" - ").append(label);
+    to.append(" ... ");
+}
+
+IoStatus write_name_prefix(ConsoleOutput& out, const TestDescriptor& desc, std::size_t name_width) {
+    std::string prefix;
+    append_name_prefix(prefix, desc, name_width);
     return out.write_plain(prefix);
 }
 

@@ -26,6 +26,8 @@ std::string_view mode_label(const TestDescriptor& desc);
 // "test {name} ... " or "test {name} - {label} ... "; a pad_on_right name is padded
 // with spaces to name_width bytes.
 IoStatus write_name_prefix(ConsoleOutput& out, const TestDescriptor& desc, std::size_t name_width);
+// The same prefix, appended to a line being put together.
+void append_name_prefix(std::string& to, const TestDescriptor& desc, std::size_t name_width);
 
 // "{name}: {kind_label}\n".
 IoStatus write_discovered(ConsoleOutput& out, const TestDescriptor& desc,

@@ -27,25 +27,43 @@ class ResultQueue {
 
     // A result that is already waiting, without waiting.
     std::optional<CompletedTest> try_receive() {
+        std::optional<CompletedTest> result;
+        if (CompletedTest into; try_receive(into))
+            result = std::move(into);
+        return result;
+    }
+    // The same, moved into `into`; false when none is waiting.
+    bool try_receive(CompletedTest& into) {
         std::unique_lock lock(mutex_);
         if (head_ == items_.size())
-            return std::nullopt;
-        return pop(lock);
+            return false;
+        pop(lock, into);
+        return true;
     }
 
     // Waits without a time limit.
     CompletedTest receive() {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [this] { return head_ < items_.size(); });
-        return pop(lock);
+        CompletedTest result;
+        pop(lock, result);
+        return result;
     }
 
     // Waits until the deadline at the latest; nothing when it passed without a result.
     std::optional<CompletedTest> receive_until(std::chrono::steady_clock::time_point deadline) {
+        std::optional<CompletedTest> result;
+        if (CompletedTest into; receive_until(deadline, into))
+            result = std::move(into);
+        return result;
+    }
+    // The same, moved into `into`; false when the deadline passed without a result.
+    bool receive_until(std::chrono::steady_clock::time_point deadline, CompletedTest& into) {
         std::unique_lock lock(mutex_);
         if (!ready_.wait_until(lock, deadline, [this] { return head_ < items_.size(); }))
-            return std::nullopt;
-        return pop(lock);
+            return false;
+        pop(lock, into);
+        return true;
     }
 
   private:
@@ -53,8 +71,8 @@ class ResultQueue {
     // would allocate a node for nearly every result, on the worker's thread. What has
     // been read is dropped when all is read, or when it is most of the vector, so
     // that a queue that never drains stays as large as what waits in it.
-    CompletedTest pop(std::unique_lock<std::mutex>&) {
-        CompletedTest result = std::move(items_[head_]);
+    void pop(std::unique_lock<std::mutex>&, CompletedTest& result) {
+        result = std::move(items_[head_]);
         if (++head_ == items_.size()) {
             items_.clear();
             head_ = 0;
@@ -62,7 +80,6 @@ class ResultQueue {
             items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
             head_ = 0;
         }
-        return result;
     }
 
     static constexpr std::size_t compact_after = 64;

@@ -83,48 +83,48 @@ class RunLoop {
         // copied, only one whose descriptor or body the run changes.
         std::deque<std::uint64_t> tests;
         std::vector<std::uint64_t> benches;
-        const std::vector<const TestCase*> selected = select_cases(options_, table);
-        cases_.reserve(selected.size());
-        for (const TestCase* test : selected) {
-            Entry entry{&test->desc, &test->body};
-            if (entry.body->is_bench() && !options_.run_benchmarks)
-                entry.body = &own_bodies_.emplace_back(run_once(entry.body->bench()));
-            const bool bench = entry.body->is_bench();
-            const NamePadding padding = bench ? NamePadding::pad_on_right : NamePadding::none;
-            const bool ignored = selected_as_ignored(options_, *entry.desc);
-            if (entry.desc->padding != padding || entry.desc->ignore != ignored) {
-                TestDescriptor& own = own_descs_.emplace_back(*entry.desc);
-                own.padding = padding;
-                own.ignore = ignored;
-                entry.desc = &own;
+        cases_ = select_cases(options_, table);
+        for (std::uint64_t id = 0; id < cases_.size(); ++id) {
+            const TestCase& test = *cases_[id];
+            const bool runs_as_bench = test.body.is_bench() && options_.run_benchmarks;
+            const NamePadding padding =
+                runs_as_bench ? NamePadding::pad_on_right : NamePadding::none;
+            const bool ignored = selected_as_ignored(options_, test.desc);
+            if (test.body.is_bench() != runs_as_bench || test.desc.padding != padding ||
+                test.desc.ignore != ignored) {
+                TestCase& own = own_cases_.emplace_back(test);
+                if (!runs_as_bench && own.body.is_bench())
+                    own.body = run_once(own.body.bench());
+                own.desc.padding = padding;
+                own.desc.ignore = ignored;
+                cases_[id] = &own;
             }
-            (bench ? benches.push_back(cases_.size()) : tests.push_back(cases_.size()));
-            cases_.push_back(entry);
+            if (runs_as_bench)
+                benches.push_back(id);
+            else
+                tests.push_back(id);
         }
 
-        state_.filtered_out = table.size() - selected.size();
+        state_.filtered_out = table.size() - cases_.size();
         const std::optional<std::uint64_t> seed = run_seed(options_);
-        state_.total = selected.size();
+        state_.total = cases_.size();
         // Most cases pass; the list then never moves its entries while it grows.
         if (state_.show_output)
-            state_.successes.reserve(selected.size());
-        RUNNER_TRY(formatter_.on_run_start(selected.size(), seed));
+            state_.successes.reserve(cases_.size());
+        RUNNER_TRY(formatter_.on_run_start(cases_.size(), seed));
 
         if (seed)
             shuffle_by(*seed, tests,
-                       [&](std::uint64_t id) -> const TestDescriptor& { return *cases_[id].desc; });
+                       [&](std::uint64_t id) -> const TestDescriptor& { return cases_[id]->desc; });
 
         RUNNER_TRY(arm());
         const IoStatus status = run_lists(tests, benches);
+        join_ended(0);
         settle();
         return status;
     }
 
   private:
-    struct Entry {
-        const TestDescriptor* desc;
-        const TestBody* body;
-    };
     struct Running {
         std::uint64_t id;
         std::shared_ptr<CaptureBuffer> capture;
@@ -154,11 +154,9 @@ class RunLoop {
                             bool& stopped) {
         for (const std::uint64_t id : tests) {
             RUNNER_TRY(start(id, force_ignore));
-            IoResult<CompletedTest> result = next_result();
-            if (!result)
-                return result.error();
-            const bool stop = options_.fail_fast && result.value().outcome.is_failure();
-            RUNNER_TRY(finish(std::move(result.value())));
+            RUNNER_TRY(next_result(result_));
+            const bool stop = options_.fail_fast && result_.outcome.is_failure();
+            RUNNER_TRY(finish(std::move(result_)));
             if (stop) {
                 stopped = true;
                 break;
@@ -173,17 +171,15 @@ class RunLoop {
             while (in_flight < concurrency_ && !tests.empty()) {
                 const std::uint64_t id = tests.front();
                 tests.pop_front();
-                const Clock::time_point notice_at = Clock::now() + seams_.long_running_after;
-                RUNNER_TRY(start(id, force_ignore));
-                notices_.push_back({id, notice_at});
+                const Clock::time_point now = Clock::now();
+                RUNNER_TRY(start(id, force_ignore, now));
+                notices_.push_back({id, now + seams_.long_running_after});
                 ++in_flight;
             }
 
-            IoResult<CompletedTest> result = next_result();
-            if (!result)
-                return result.error();
-            const bool stop = options_.fail_fast && result.value().outcome.is_failure();
-            RUNNER_TRY(finish(std::move(result.value())));
+            RUNNER_TRY(next_result(result_));
+            const bool stop = options_.fail_fast && result_.outcome.is_failure();
+            RUNNER_TRY(finish(std::move(result_)));
             --in_flight;
             if (stop) {
                 // Cases still in flight are abandoned: their results are never read, and
@@ -199,28 +195,43 @@ class RunLoop {
     IoStatus run_benchmarks(const std::vector<std::uint64_t>& benches) {
         for (const std::uint64_t id : benches) {
             RUNNER_TRY(start(id, false));
-            IoResult<CompletedTest> result = next_result();
-            if (!result)
-                return result.error();
-            RUNNER_TRY(finish(std::move(result.value())));
+            RUNNER_TRY(next_result(result_));
+            RUNNER_TRY(finish(std::move(result_)));
         }
         return {};
     }
 
     // Sends the case-start event and starts the case; it counts as running until its
     // result is delivered.
-    IoStatus start(std::uint64_t id, bool force_ignore) {
-        const Entry& entry = cases_[id];
-        RUNNER_TRY(formatter_.on_test_start(*entry.desc));
-        auto capture = std::make_shared<CaptureBuffer>();
+    IoStatus start(std::uint64_t id, bool force_ignore, Clock::time_point now = Clock::now()) {
+        const TestCase& test = *cases_[id];
+        RUNNER_TRY(formatter_.on_test_start(test.desc));
+        std::shared_ptr<CaptureBuffer> capture = take_capture();
         // Entered first: a case that runs on this thread may end the run while it runs.
         const std::size_t place = running_.size();
-        running_.push_back(Running{id, capture, std::nullopt, Clock::now(), started_++});
+        running_.push_back(Running{id, capture, std::nullopt, now, started_++});
         std::optional<WorkerHandle> worker =
-            start_case(CaseRef(*entry.desc, *entry.body, keep_alive_), id, force_ignore, options_,
-                       results_, seams_.execution, std::move(capture));
+            start_case(CaseRef(test.desc, test.body, keep_alive_), id, force_ignore, options_,
+                       results_, seams_.execution, std::move(capture), &pool_);
         running_[place].worker = std::move(worker);
         return {};
+    }
+
+    std::shared_ptr<CaptureBuffer> take_capture() {
+        if (spare_captures_.empty())
+            return std::make_shared<CaptureBuffer>();
+        std::shared_ptr<CaptureBuffer> capture = std::move(spare_captures_.back());
+        spare_captures_.pop_back();
+        return capture;
+    }
+
+    // A joined case's buffer serves the next case, unless a thread it started still
+    // holds it.
+    void keep_capture(std::shared_ptr<CaptureBuffer> capture) {
+        if (capture.use_count() != 1)
+            return;
+        capture->reopen();
+        spare_captures_.push_back(std::move(capture));
     }
 
     // The running case of that id, or null.
@@ -242,27 +253,29 @@ class RunLoop {
 
     // The next result of a running case: one that arrived, or one that the time limit
     // gave. Results of abandoned cases are dropped; an event that ends the run ends it.
-    IoResult<CompletedTest> next_result() {
+    IoStatus next_result(CompletedTest& result) {
         while (true) {
             if (const std::optional<FatalEvent> event = held_fatal_event())
                 end_early(*event);
             // A result that is already there needs no clock and no wait.
-            if (std::optional<CompletedTest> result = results_->try_receive()) {
-                if (find_running(result->id) != nullptr)
-                    return std::move(*result);
+            if (results_->try_receive(result)) {
+                if (find_running(result.id) != nullptr)
+                    return {};
                 continue;
             }
             const Clock::time_point look_again = Clock::now() + fatal_event_poll;
             const std::optional<Clock::time_point> deadline = next_deadline();
-            if (std::optional<CompletedTest> result = results_->receive_until(
-                    deadline ? std::min(*deadline, look_again) : look_again)) {
-                if (find_running(result->id) != nullptr)
-                    return std::move(*result);
+            if (results_->receive_until(deadline ? std::min(*deadline, look_again) : look_again,
+                                        result)) {
+                if (find_running(result.id) != nullptr)
+                    return {};
                 continue;
             }
             const Clock::time_point now = Clock::now();
-            if (std::optional<CompletedTest> timed_out = take_timed_out(now))
-                return std::move(*timed_out);
+            if (std::optional<CompletedTest> timed_out = take_timed_out(now)) {
+                result = std::move(*timed_out);
+                return {};
+            }
             RUNNER_TRY(send_notices(now));
         }
     }
@@ -322,22 +335,42 @@ class RunLoop {
             const std::uint64_t id = notices_.front().id;
             notices_.pop_front();
             if (find_running(id) != nullptr)
-                RUNNER_TRY(formatter_.on_timeout(*cases_[id].desc));
+                RUNNER_TRY(formatter_.on_timeout(cases_[id]->desc));
         }
         return {};
     }
 
     // Joins the case's worker and delivers its result.
     IoStatus finish(CompletedTest&& result) {
-        std::optional<WorkerHandle> worker;
-        if (Running* running = find_running(result.id))
-            worker = take_running(*running).worker;
-        join_case(std::move(worker), result);
+        Running* running = find_running(result.id);
+        if (running == nullptr)
+            return deliver(std::move(result));
+        Running taken = take_running(*running);
+        if (taken.worker && result_final_when_sent(seams_.execution)) {
+            // The worker is still on its way out: joined a few cases later, when it has
+            // long ended, so that this thread does not wait for it now.
+            ended_.push_back({std::move(*taken.worker), std::move(taken.capture)});
+            join_ended(concurrency_);
+        } else {
+            join_case(std::move(taken.worker), result);
+            keep_capture(std::move(taken.capture));
+        }
         return deliver(std::move(result));
     }
 
+    // Joins the ended workers, oldest first, until `keep` are left.
+    void join_ended(std::size_t keep) {
+        while (ended_.size() > keep) {
+            Ended& oldest = ended_.front();
+            CompletedTest unchanged;  // its result was final when sent
+            join_case(std::move(oldest.worker), unchanged);
+            keep_capture(std::move(oldest.capture));
+            ended_.pop_front();
+        }
+    }
+
     IoStatus deliver(CompletedTest&& result) {
-        const TestDescriptor& desc = *cases_[result.id].desc;
+        const TestDescriptor& desc = cases_[result.id]->desc;
         if (result.outcome.kind() != TestOutcome::Kind::ignored || result.outcome.message().empty())
             return deliver_as(desc, std::move(result));
         // A case that skipped itself shows its reason as its ignore message.
@@ -438,11 +471,20 @@ class RunLoop {
     std::shared_ptr<ResultQueue> results_;
     // Keeps the table alive for workers that were let go, when the run owns it.
     std::shared_ptr<const void> keep_alive_;
-    std::vector<Entry> cases_;
-    // Descriptors and bodies that the run changed; a deque never moves them.
-    std::deque<TestDescriptor> own_descs_;
-    std::deque<TestBody> own_bodies_;
+    // The selection, by id: the table's own entries, or the run's copy of one that it
+    // shows or runs otherwise (a benchmark run once as a test, an ignore flag cleared).
+    std::vector<const TestCase*> cases_;
+    std::deque<TestCase> own_cases_;  // a deque never moves them
     std::vector<Running> running_;  // at most as many as run at once
+    CompletedTest result_;  // the result being delivered, its memory reused
+    // Workers whose results were delivered, not joined yet.
+    struct Ended {
+        std::optional<WorkerHandle> worker;
+        std::shared_ptr<CaptureBuffer> capture;
+    };
+    std::deque<Ended> ended_;
+    WorkerPool pool_;
+    std::vector<std::shared_ptr<CaptureBuffer>> spare_captures_;
     std::deque<Notice> notices_;    // started in order, so ordered by time
     std::uint64_t started_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <new>
 #include <cstdint>
 #include <string_view>
 
@@ -19,9 +20,10 @@
 
 namespace runner {
 
-// One worker's case. Made and, once the worker is joined, freed by the thread that
-// starts cases: a worker that allocates or frees nothing never sets up a heap cache
-// of its own. A worker that was let go frees it itself, as the last of its two owners.
+// One worker's case. Made and, once the worker is joined, freed (or kept in a pool)
+// by the thread that starts cases: a worker that allocates or frees nothing never
+// sets up a heap cache of its own. A worker that was let go frees it itself, as the
+// last of its two owners.
 struct WorkerJob {
     CaseRef test;
     std::uint64_t id;
@@ -32,7 +34,8 @@ struct WorkerJob {
     std::shared_ptr<CaptureBuffer> capture;
     std::atomic<int> owners{2};
     std::atomic<bool> aborted_after_send{false};
-    // The worker's alternate signal stack, reusable once the worker is joined.
+    // The worker's alternate signal stack, reusable once the worker is joined; given
+    // by the pool, or taken by the worker.
     void* signal_stack = nullptr;
 
     // Gives up one owner's share; the last one frees the job.
@@ -47,8 +50,24 @@ WorkerHandle& WorkerHandle::operator=(WorkerHandle&& other) noexcept {
         detach();
         thread_ = other.thread_;
         job_ = std::exchange(other.job_, nullptr);
+        pool_ = other.pool_;
     }
     return *this;
+}
+
+WorkerPool::~WorkerPool() {
+    for (const Spare& spare : spare_) {
+        release_signal_stack(spare.signal_stack);
+        ::operator delete(spare.memory);
+    }
+}
+
+std::optional<WorkerPool::Spare> WorkerPool::take() {
+    if (spare_.empty())
+        return std::nullopt;
+    const Spare spare = spare_.back();
+    spare_.pop_back();
+    return spare;
 }
 
 void WorkerHandle::detach() {
@@ -88,7 +107,7 @@ void* worker_main(void* raw) {
     {
         const ThreadNameScope name(desc.name);
         // A stack overflow in the case must leave room to report it.
-        job.signal_stack = install_signal_stack();
+        job.signal_stack = install_signal_stack(job.signal_stack);
         try {
             run_in_process(desc, job.test.body.test(), job.id, job.no_capture, job.time_options,
                            *job.results, std::move(job.capture));
@@ -125,7 +144,7 @@ std::optional<WorkerHandle> start_case(const CaseRef& test, std::uint64_t id, bo
                                        const RunOptions& options,
                                        const std::shared_ptr<ResultQueue>& results,
                                        const ExecutionSeams& seams,
-                                       std::shared_ptr<CaptureBuffer> capture) {
+                                       std::shared_ptr<CaptureBuffer> capture, WorkerPool* pool) {
     if (force_ignore || test.desc.ignore) {
         results->send({id, TestOutcome::ignored(), std::nullopt, {}});
         return std::nullopt;
@@ -138,13 +157,20 @@ std::optional<WorkerHandle> start_case(const CaseRef& test, std::uint64_t id, bo
         return std::nullopt;
     }
 
-    std::unique_ptr<WorkerJob> job(new WorkerJob{test, id, options.no_capture,
-                                                 case_time_options(options), results,
-                                                 seams.after_send, std::move(capture)});
+    const std::optional<WorkerPool::Spare> spare = pool != nullptr ? pool->take() : std::nullopt;
+    // A job is freed by `delete` wherever it ends, so its memory is always a whole
+    // allocation of its size.
+    void* memory = spare ? spare->memory : ::operator new(sizeof(WorkerJob));
+    std::unique_ptr<WorkerJob> job(new (memory) WorkerJob{test, id, options.no_capture,
+                                                          case_time_options(options), results,
+                                                          seams.after_send, std::move(capture)});
+    if (spare)
+        job->signal_stack = spare->signal_stack;
     pthread_t thread{};
     const int rc = start_thread(thread, worker_stack_size(), &worker_main, job.get(), seams.spawn);
     if (rc == 0)
-        return WorkerHandle(thread, job.release());  // shared with the worker from here
+        return WorkerHandle(thread, job.release(), pool);  // shared with the worker from here
+    release_signal_stack(std::exchange(job->signal_stack, nullptr));
     if (is_thread_limit(rc)) {
         // The thread limit is reached: run the case here and now instead.
         run_in_process(test.desc, test.body.test(), id, job->no_capture, job->time_options,
@@ -159,11 +185,18 @@ void join_case(std::optional<WorkerHandle> worker, CompletedTest& result) {
         return;
     WorkerJob* job = std::exchange(worker->job_, nullptr);
     join_thread(worker->thread_);
-    release_signal_stack(job->signal_stack);
     if (job->aborted_after_send.load(std::memory_order_relaxed) &&
         result.outcome.kind() == TestOutcome::Kind::ok)
         result.outcome = TestOutcome::failed_with_message("panicked after reporting success");
-    delete job;  // the worker gave up its share as it ended
+    // The worker gave up its share as it ended.
+    if (worker->pool_ == nullptr) {
+        release_signal_stack(job->signal_stack);
+        delete job;
+        return;
+    }
+    void* const signal_stack = job->signal_stack;
+    job->~WorkerJob();
+    worker->pool_->give({job, signal_stack});
 }
 
 }  // namespace runner

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <runner/base/capture_buffer.hpp>
 #include <runner/base/threads.hpp>
@@ -24,13 +25,16 @@ struct ExecutionSeams {
 
 struct WorkerJob;
 
+class WorkerPool;
+
 // The handle of a case's worker thread, held until the case is joined. Let go of
 // without a join, the worker is detached and ends on its own.
 class WorkerHandle {
   public:
-    WorkerHandle(pthread_t thread, WorkerJob* job) : thread_(thread), job_(job) {}
+    WorkerHandle(pthread_t thread, WorkerJob* job, WorkerPool* pool)
+        : thread_(thread), job_(job), pool_(pool) {}
     WorkerHandle(WorkerHandle&& other) noexcept
-        : thread_(other.thread_), job_(std::exchange(other.job_, nullptr)) {}
+        : thread_(other.thread_), job_(std::exchange(other.job_, nullptr)), pool_(other.pool_) {}
     WorkerHandle& operator=(WorkerHandle&& other) noexcept;
     WorkerHandle(const WorkerHandle&) = delete;
     WorkerHandle& operator=(const WorkerHandle&) = delete;
@@ -43,6 +47,7 @@ class WorkerHandle {
     friend void join_case(std::optional<WorkerHandle> worker, CompletedTest& result);
     pthread_t thread_;
     WorkerJob* job_;
+    WorkerPool* pool_;  // where the job's memory goes once joined; null: freed
 };
 
 // What a worker needs of its case beyond the call that starts it: the descriptor
@@ -62,21 +67,52 @@ struct CaseRef {
     std::shared_ptr<const void> keep_alive;
 };
 
+// The memory of ended workers' jobs, with their alternate signal stacks, kept for the
+// next cases of a run: a case then costs no allocation and no shared list. Used from
+// the thread that starts and joins the cases only.
+class WorkerPool {
+  public:
+    struct Spare {
+        void* memory;        // room for one job
+        void* signal_stack;  // null when the worker had none
+    };
+
+    WorkerPool() = default;
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool();
+
+    std::optional<Spare> take();
+    void give(Spare spare) { spare_.push_back(spare); }
+
+  private:
+    std::vector<Spare> spare_;
+};
+
 // Starts a case: an ignored result at once, a benchmark synchronously, otherwise a
 // worker thread named after the case, with a 2 MiB stack or the size that
 // minimum-stack setting gives. When the system's thread limit is reached the case
 // runs synchronously instead; any other failure to create the thread aborts with
 // "failed to spawn thread to run test: {}". No handle when the case ran without a
-// worker. The case's output goes into `capture` when given.
+// worker. The case's output goes into `capture` when given. With a pool, the job's
+// memory comes from it and goes back to it when the case is joined.
 std::optional<WorkerHandle> start_case(const CaseRef& test, std::uint64_t id, bool force_ignore,
                                        const RunOptions& options,
                                        const std::shared_ptr<ResultQueue>& results,
                                        const ExecutionSeams& seams = {},
-                                       std::shared_ptr<CaptureBuffer> capture = nullptr);
+                                       std::shared_ptr<CaptureBuffer> capture = nullptr,
+                                       WorkerPool* pool = nullptr);
 
 // Waits for the worker; an ok outcome becomes "panicked after reporting success"
 // when the worker aborted after sending its result.
 void join_case(std::optional<WorkerHandle> worker, CompletedTest& result);
+
+// Whether a worker can still change its result once sent: only when code runs on it
+// after sending (the after-send seam). Otherwise its result can be delivered before
+// the worker is joined.
+inline bool result_final_when_sent(const ExecutionSeams& seams) {
+    return seams.after_send == nullptr;
+}
 
 // The stack size of worker threads, read once per process.
 std::size_t worker_stack_size();

@@ -202,7 +202,11 @@ void end_by_fatal_event(const FatalEvent& event) {
 }
 
 void* install_signal_stack() {
-    void* memory = take_signal_stack();
+    return install_signal_stack(nullptr);
+}
+
+void* install_signal_stack(void* reuse) {
+    void* memory = reuse != nullptr ? reuse : take_signal_stack();
     if (memory == nullptr)
         return nullptr;
     stack_t stack{};

@@ -230,6 +230,10 @@ void* install_signal_stack() {
     return nullptr;
 }
 
+void* install_signal_stack(void* /*reuse*/) {
+    return install_signal_stack();
+}
+
 void release_signal_stack(void*) {
     // The guarantee belongs to the thread's stack: nothing to give back.
 }
