@@ -25,6 +25,7 @@ import os
 import pathlib
 import platform
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -40,7 +41,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 class Program:
     label: str
     argv: list
-    expect_text: str  # for the given number of cases, see result_line()
+    expect_text: str  # in the output of a validation run
     threads_option: bool = True  # takes --test-threads N
 
     def pinned_argv(self) -> list:
@@ -57,10 +58,8 @@ def base_environment() -> dict:
     return {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": os.environ.get("HOME", "/")}
 
 
-def environment(cases: int, body: str, extra: dict = None) -> dict:
-    env = dict(base_environment(), BENCH_CASES=str(cases), BENCH_BODY=body)
-    env.update(extra or {})
-    return env
+def environment(cases: int, body: str) -> dict:
+    return dict(base_environment(), BENCH_CASES=str(cases), BENCH_BODY=body)
 
 
 def check_status(argv: list, status: int, what: str) -> None:
@@ -81,7 +80,7 @@ def instructions(argv: list, env: dict) -> int:
 
     Callgrind runs one thread at a time whatever the processors, but which thread goes
     next is up to the kernel, and so is how often a thread finds a result not yet there
-    and waits for it (about 1 % of a run's count, from run to run). Held to one
+    and waits for it (up to 2 % of a run's count, from run to run). Held to one
     processor, that order repeats: the counts then agree within 0.01 %. A program that
     takes its thread count from the processors it may use must therefore be given it.
     """
@@ -117,13 +116,18 @@ def system_calls(argv: list, env: dict) -> dict:
     return counts
 
 
-def software_events(argv: list, env: dict) -> dict:
-    """Context switches and page faults of the process and its threads (perf stat)."""
+def software_events(build: pathlib.Path, argv: list, env: dict) -> dict:
+    """Context switches and page faults of the process and its threads (perf stat).
+    Started through bench_measure, at raised priority when that is allowed, so that
+    other work on the machine preempts it less."""
     with tempfile.NamedTemporaryFile(mode="r", suffix=".perf") as out:
-        done = subprocess.run(["perf", "stat", "-x,", "-o", out.name,
+        done = subprocess.run([str(build / "bench" / "bench_measure"), shutil.which("perf"),
+                               "stat", "-x,", "-o", out.name,
                                "-e", "context-switches,page-faults", "--"] + argv, env=env,
-                              stdout=subprocess.DEVNULL, check=False)
-        check_status(argv, done.returncode, "perf stat")
+                              capture_output=True, text=True, check=False)
+        if done.returncode != 0:
+            sys.exit(f"count: bench_measure failed: {done.stderr}")
+        check_status(argv, int(done.stdout.split()[2]), "perf stat")
         text = out.read()
     events = {}
     for line in text.splitlines():
@@ -157,9 +161,10 @@ def call_slopes(low: dict, high: dict, cases_low: int, cases_high: int) -> dict:
             for name in set(low) | set(high)}
 
 
-def validate(program: Program, cases: int, body: str, extra: dict = None) -> None:
-    compare.validate(compare.Contender(program.label, program.argv, environment(cases, body, extra),
-                                       0, program.expect_text), {})
+def validate(program: Program, env: dict) -> None:
+    """One run with the output kept: it must end with status 0 and its result line."""
+    compare.validate(compare.Contender(program.label, program.argv, env, 0, program.expect_text),
+                     {})
 
 
 # --- report -----------------------------------------------------------------------
@@ -167,7 +172,7 @@ def validate(program: Program, cases: int, body: str, extra: dict = None) -> Non
 CALLGRIND_CASES = (1000, 3000)
 STRACE_CASES = (1000, 4000)
 PERF_CASES = 10_000
-PERF_RUNS = 5
+PERF_RUNS = 7
 RSS_CASES = (10_000, 100_000)
 SHOWN_CALLS = 0.01  # per case: smaller figures are start-up's, left in the total only
 
@@ -176,8 +181,8 @@ SHOWN_CALLS = 0.01  # per case: smaller figures are start-up's, left in the tota
 class Figures:
     instructions: float = 0.0
     calls: dict = dataclasses.field(default_factory=dict)  # by name, per case
-    context_switches: float = 0.0
-    page_faults: float = 0.0
+    context_switches: list = dataclasses.field(default_factory=list)  # per case, of each run
+    page_faults: list = dataclasses.field(default_factory=list)
     rss_kib: dict = dataclasses.field(default_factory=dict)  # by number of cases
 
     @property
@@ -185,20 +190,19 @@ class Figures:
         return sum(self.calls.values())
 
 
+VALIDATION_CASES = 1000
+
+
 def suite_programs(programs: compare.Programs, body: str) -> list:
+    floor_result = compare.floor_result(VALIDATION_CASES)
     result = [
-        Program("runner", [programs.bench("bench_runner_suite")], ""),
-        Program("floor", [programs.bench("bench_floor")], ""),
+        Program("runner", [programs.bench("bench_runner_suite")],
+                compare.runner_result(VALIDATION_CASES)),
+        Program("floor", [programs.bench("bench_floor")], floor_result),
     ]
     if body == "trivial":
-        result.append(Program("bare floor", [programs.bench("bench_floor_bare")], ""))
+        result.append(Program("bare floor", [programs.bench("bench_floor_bare")], floor_result))
     return result
-
-
-def result_line(program: Program, cases: int) -> str:
-    if program.label == "runner":
-        return compare.runner_result(cases)
-    return compare.floor_result(cases)
 
 
 def progress(text: str) -> None:
@@ -216,9 +220,9 @@ def measure_suite(build: pathlib.Path, program: Program, body: str) -> Figures:
     low, high = (system_calls(argv, environment(n, body)) for n in STRACE_CASES)
     figures.calls = call_slopes(low, high, *STRACE_CASES)
     progress(f"{body}, {program.label}: perf stat")
-    runs = [software_events(argv, environment(PERF_CASES, body)) for _ in range(PERF_RUNS)]
-    figures.context_switches = statistics.median(r["context-switches"] for r in runs) / PERF_CASES
-    figures.page_faults = statistics.median(r["page-faults"] for r in runs) / PERF_CASES
+    runs = [software_events(build, argv, environment(PERF_CASES, body)) for _ in range(PERF_RUNS)]
+    figures.context_switches = [r["context-switches"] / PERF_CASES for r in runs]
+    figures.page_faults = [r["page-faults"] / PERF_CASES for r in runs]
     progress(f"{body}, {program.label}: peak memory")
     figures.rss_kib = {n: peak_rss_kib(build, argv, environment(n, body)) for n in RSS_CASES}
     return figures
@@ -228,23 +232,30 @@ def number(value: float, decimals: int = 0) -> str:
     return f"{value:,.{decimals}f}"
 
 
+def spread(values: list) -> str:
+    return (f"{number(statistics.median(values), 3)} "
+            f"({number(min(values), 3)}–{number(max(values), 3)})")
+
+
 def print_suite_table(title: str, labels: list, figures: dict) -> None:
     low, high = RSS_CASES
     rows = [
-        (f"user-space instructions (callgrind, {CALLGRIND_CASES[0]:,} → {CALLGRIND_CASES[1]:,} cases)",
+        ("user-space instructions (callgrind, "
+         f"{CALLGRIND_CASES[0]:,} → {CALLGRIND_CASES[1]:,} cases)",
          lambda f: number(f.instructions)),
         (f"system calls (strace -f -c, {STRACE_CASES[0]:,} → {STRACE_CASES[1]:,} cases)",
          lambda f: number(f.total_calls, 2)),
     ]
     names = sorted({name for f in figures.values() for name, n in f.calls.items()
                     if abs(n) >= SHOWN_CALLS},
-                   key=lambda name: -max(f.calls.get(name, 0) for f in figures.values()))
+                   key=lambda name: (-max(f.calls.get(name, 0) for f in figures.values()), name))
     for name in names:
         rows.append((f"  `{name}`", lambda f, name=name: number(f.calls.get(name, 0), 2)))
     rows += [
-        (f"context switches (perf stat, {PERF_CASES:,} cases, median of {PERF_RUNS})",
-         lambda f: number(f.context_switches, 3)),
-        ("page faults (the same runs)", lambda f: number(f.page_faults, 3)),
+        (f"context switches (perf stat, {PERF_CASES:,} cases, "
+         f"median (range) of {PERF_RUNS} runs)",
+         lambda f: spread(f.context_switches)),
+        ("page faults (the same runs)", lambda f: spread(f.page_faults)),
         (f"peak RSS per 1,000 cases, at {low:,} cases",
          lambda f: f"{number(f.rss_kib[low] / (low / 1000))} KiB"),
         (f"peak RSS per 1,000 cases, at {high:,} cases",
@@ -283,10 +294,10 @@ def report(build: pathlib.Path, check: bool) -> int:
 
     suites = {}
     for body in ("trivial", "print"):
-        for program in suite_programs(programs, body):
-            program.expect_text = result_line(program, 1000)
-            validate(program, 1000, body)
-        suites[body] = {p.label: measure_suite(build, p, body) for p in suite_programs(programs, body)}
+        contenders = suite_programs(programs, body)
+        for program in contenders:
+            validate(program, environment(VALIDATION_CASES, body))
+        suites[body] = {p.label: measure_suite(build, p, body) for p in contenders}
 
     startup = [
         Program("runner", [programs.dashboard()], compare.runner_result(2)),
@@ -295,11 +306,11 @@ def report(build: pathlib.Path, check: bool) -> int:
     ]
     startup_figures = {}
     for program in startup:
-        compare.validate(compare.Contender(program.label, program.argv, {}, 0,
-                                           program.expect_text), base_environment())
+        validate(program, base_environment())
         progress(f"start-up, {program.label}: callgrind, strace")
-        startup_figures[program.label] = (instructions(program.pinned_argv(), base_environment()),
-                                          sum(system_calls(program.argv, base_environment()).values()))
+        startup_figures[program.label] = (
+            instructions(program.pinned_argv(), base_environment()),
+            sum(system_calls(program.argv, base_environment()).values()))
 
     print_suite_table("Trivial cases", ["runner", "floor", "bare floor"], suites["trivial"])
     print_suite_table("Cases printing 1 KiB each, captured", ["runner", "floor"], suites["print"])
@@ -314,13 +325,15 @@ def report(build: pathlib.Path, check: bool) -> int:
     floor_print = suites["print"]["floor"].instructions
     runner_print = suites["print"]["runner"].instructions
     rss_high = RSS_CASES[1]
+    less_futex = trivial.total_calls - trivial.calls.get("futex", 0)
     targets = [
         Target("trivial case: instructions", trivial.instructions, 4000,
                f"{number(trivial.instructions)} ≤ 4,000"),
         Target("trivial case: system calls", trivial.total_calls, 11.0,
-               f"{number(trivial.total_calls, 2)} ≤ 11.0"),
-        Target("trivial case: context switches", trivial.context_switches, 0.15,
-               f"{number(trivial.context_switches, 3)} ≤ 0.15"),
+               f"{number(trivial.total_calls, 2)} ({number(less_futex, 2)} less futex) ≤ 11.0"),
+        Target("trivial case: context switches (median)",
+               statistics.median(trivial.context_switches), 0.15,
+               f"{number(statistics.median(trivial.context_switches), 3)} ≤ 0.15"),
         Target(f"peak RSS at {rss_high:,} trivial cases", trivial.rss_kib[rss_high] / 1024, 30,
                f"{number(trivial.rss_kib[rss_high] / 1024, 1)} MiB ≤ 30 MiB"),
         Target("printing 1 KiB: instructions, runner / floor", runner_print / floor_print, 1.3,
@@ -389,7 +402,7 @@ def guard(build: pathlib.Path, budget_file: pathlib.Path) -> int:
     low, high = GUARD_CASES
     argv = [compare.Programs(build).bench("bench_runner_suite"), "--test-threads",
             str(GUARD_THREADS)]
-    validate(Program("runner", argv, compare.runner_result(high)), high, "trivial")
+    validate(Program("runner", argv, compare.runner_result(high)), environment(high, "trivial"))
 
     counts = [instructions(argv, environment(n, "trivial")) for n in GUARD_CASES]
     per_case_instructions = slope(*counts, low, high)
@@ -412,11 +425,12 @@ def guard(build: pathlib.Path, budget_file: pathlib.Path) -> int:
                         f"{number(budget, decimals)}")
     for name in UNCHECKED_CALLS:
         print(f"  {name + ' (not checked)':<24}{number(calls.get(name, 0), 2):>10}")
-    print("  system calls by name: " + ", ".join(
-        f"{name} {n:.2f}" for name, n in sorted(calls.items(), key=lambda item: -item[1])
-        if abs(n) >= SHOWN_CALLS))
+    by_count = sorted(calls.items(), key=lambda item: (-item[1], item[0]))
+    print("  system calls by name: "
+          + ", ".join(f"{name} {n:.2f}" for name, n in by_count if abs(n) >= SHOWN_CALLS))
     if over:
-        print(f"case cost over budget ({budget_file.relative_to(ROOT)}): " + "; ".join(over),
+        sys.stdout.flush()
+        print(f"case cost over budget ({os.path.relpath(budget_file)}): " + "; ".join(over),
               file=sys.stderr)
         return 1
     return 0
@@ -428,7 +442,8 @@ def main() -> int:
     sub = parser.add_subparsers(dest="command", required=True)
     report_parser = sub.add_parser("report")
     report_parser.add_argument("--build", type=pathlib.Path, required=True)
-    report_parser.add_argument("--check", action="store_true", help="exit 1 when a target is missed")
+    report_parser.add_argument("--check", action="store_true",
+                               help="exit 1 when a target is missed")
     guard_parser = sub.add_parser("guard")
     guard_parser.add_argument("--build", type=pathlib.Path, required=True)
     guard_parser.add_argument("--budget", type=pathlib.Path, required=True)

@@ -42,7 +42,8 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRUNNER_BENCHMARKS=ON \
         -DBUILD_TESTING=OFF >/dev/null
 fi
-for setting in CMAKE_BUILD_TYPE:STRING=Release RUNNER_BENCHMARKS:BOOL=ON; do
+for setting in CMAKE_HOME_DIRECTORY:INTERNAL="$PWD" CMAKE_BUILD_TYPE:STRING=Release \
+    RUNNER_BENCHMARKS:BOOL=ON; do
     grep -qx "$setting" "$build/CMakeCache.txt" ||
         { echo "count.sh: $build is not a build with $setting" >&2; exit 2; }
 done

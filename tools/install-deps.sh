@@ -12,6 +12,7 @@ packages=(
     libinput10
     clang-14 libclang-rt-14-dev clang-format-14
     util-linux procps
+    valgrind strace linux-perf
     bazel-bootstrap bazel-rules-java
 )
 if [[ ${1:-} == windows ]]; then

@@ -8,10 +8,11 @@
 namespace runner {
 
 int start_thread(pthread_t& thread, std::size_t stack_size, ThreadStart start, void* arg,
-                 SpawnFn spawn) {
+                 SpawnFn spawn, ThreadStack stack) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    (void)pthread_attr_setstacksize(&attr, stack_size);
+    if (!stack || pthread_attr_setstack(&attr, stack.memory, stack.size) != 0)
+        (void)pthread_attr_setstacksize(&attr, stack_size);
     const int rc = (spawn != nullptr ? spawn : &pthread_create)(&thread, &attr, start, arg);
     pthread_attr_destroy(&attr);
     return rc;

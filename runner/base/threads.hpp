@@ -15,11 +15,26 @@ using ThreadStart = void* (*)(void*);
 // creation report a limit.
 using SpawnFn = int (*)(pthread_t*, const pthread_attr_t*, ThreadStart, void*);
 
+// A stack that the caller gives a thread and may give the next one once the thread
+// is joined: a thread per case then costs no mapping of a stack and no advice to
+// release its pages as it ends.
+struct ThreadStack {
+    void* memory = nullptr;  // the whole mapping, guard page included
+    std::size_t size = 0;
+    explicit operator bool() const { return memory != nullptr; }
+};
+
+// A fresh stack of at least `size` usable bytes above a guard page; an empty one when
+// none can be had or the platform's threads take none (the system's own is used then).
+ThreadStack make_thread_stack(std::size_t size);
+void free_thread_stack(ThreadStack stack);
+
 // Starts start(arg) on a new thread with a stack of stack_size bytes (a size the
-// system refuses leaves its default, as the thread can still run). Returns 0 or the
-// system's error code; spawn, when given, creates the thread instead of the system.
+// system refuses leaves its default, as the thread can still run), or on `stack`
+// when one is given. Returns 0 or the system's error code; spawn, when given,
+// creates the thread instead of the system.
 int start_thread(pthread_t& thread, std::size_t stack_size, ThreadStart start, void* arg,
-                 SpawnFn spawn = nullptr);
+                 SpawnFn spawn = nullptr, ThreadStack stack = {});
 
 // Whether start_thread's error code means the system's thread limit is reached.
 bool is_thread_limit(int code);

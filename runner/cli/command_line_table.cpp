@@ -22,9 +22,12 @@ OptionSpec valued(std::string short_name, std::string long_name, std::string hin
 }
 
 std::string time_settings_lines() {
-    return "`" + setting_name(setting::time_unit) + "`, `" +
-           setting_name(setting::time_integration) + "` and\n`" +
-           setting_name(setting::time_doctest) + "` environment variables.\n";
+    // Appended piece by piece: GCC 12 sees a false overlap in a chain of `+` here.
+    std::string text = "`";
+    text.append(setting_name(setting::time_unit)).append("`, `");
+    text.append(setting_name(setting::time_integration)).append("` and\n`");
+    text.append(setting_name(setting::time_doctest)).append("` environment variables.\n");
+    return text;
 }
 
 std::vector<OptionSpec> all_rows() {

@@ -475,8 +475,8 @@ class RunLoop {
     // shows or runs otherwise (a benchmark run once as a test, an ignore flag cleared).
     std::vector<const TestCase*> cases_;
     std::deque<TestCase> own_cases_;  // a deque never moves them
-    std::vector<Running> running_;  // at most as many as run at once
-    CompletedTest result_;  // the result being delivered, its memory reused
+    std::vector<Running> running_;    // at most as many as run at once
+    CompletedTest result_;            // the result being delivered, its memory reused
     // Workers whose results were delivered, not joined yet.
     struct Ended {
         std::optional<WorkerHandle> worker;
@@ -485,7 +485,7 @@ class RunLoop {
     std::deque<Ended> ended_;
     WorkerPool pool_;
     std::vector<std::shared_ptr<CaptureBuffer>> spare_captures_;
-    std::deque<Notice> notices_;    // started in order, so ordered by time
+    std::deque<Notice> notices_;  // started in order, so ordered by time
     std::uint64_t started_ = 0;
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <new>
 #include <cstdint>
+#include <new>
 #include <string_view>
 
 #include <runner/base/environment.hpp>
@@ -37,6 +37,8 @@ struct WorkerJob {
     // The worker's alternate signal stack, reusable once the worker is joined; given
     // by the pool, or taken by the worker.
     void* signal_stack = nullptr;
+    // The worker's own stack, when a pool gave one; kept by a worker that is let go.
+    ThreadStack stack{};
 
     // Gives up one owner's share; the last one frees the job.
     void release() {
@@ -58,6 +60,7 @@ WorkerHandle& WorkerHandle::operator=(WorkerHandle&& other) noexcept {
 WorkerPool::~WorkerPool() {
     for (const Spare& spare : spare_) {
         release_signal_stack(spare.signal_stack);
+        free_thread_stack(spare.stack);
         ::operator delete(spare.memory);
     }
 }
@@ -164,13 +167,19 @@ std::optional<WorkerHandle> start_case(const CaseRef& test, std::uint64_t id, bo
     std::unique_ptr<WorkerJob> job(new (memory) WorkerJob{test, id, options.no_capture,
                                                           case_time_options(options), results,
                                                           seams.after_send, std::move(capture)});
-    if (spare)
+    if (spare) {
         job->signal_stack = spare->signal_stack;
+        job->stack = spare->stack;
+    } else if (pool != nullptr) {
+        job->stack = make_thread_stack(worker_stack_size());
+    }
     pthread_t thread{};
-    const int rc = start_thread(thread, worker_stack_size(), &worker_main, job.get(), seams.spawn);
+    const int rc =
+        start_thread(thread, worker_stack_size(), &worker_main, job.get(), seams.spawn, job->stack);
     if (rc == 0)
         return WorkerHandle(thread, job.release(), pool);  // shared with the worker from here
     release_signal_stack(std::exchange(job->signal_stack, nullptr));
+    free_thread_stack(std::exchange(job->stack, {}));
     if (is_thread_limit(rc)) {
         // The thread limit is reached: run the case here and now instead.
         run_in_process(test.desc, test.body.test(), id, job->no_capture, job->time_options,
@@ -191,12 +200,13 @@ void join_case(std::optional<WorkerHandle> worker, CompletedTest& result) {
     // The worker gave up its share as it ended.
     if (worker->pool_ == nullptr) {
         release_signal_stack(job->signal_stack);
+        free_thread_stack(job->stack);
         delete job;
         return;
     }
-    void* const signal_stack = job->signal_stack;
+    const WorkerPool::Spare spare{job, job->signal_stack, job->stack};
     job->~WorkerJob();
-    worker->pool_->give({job, signal_stack});
+    worker->pool_->give(spare);
 }
 
 }  // namespace runner

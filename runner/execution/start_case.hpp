@@ -75,6 +75,7 @@ class WorkerPool {
     struct Spare {
         void* memory;        // room for one job
         void* signal_stack;  // null when the worker had none
+        ThreadStack stack;   // empty when the worker ran on the system's own
     };
 
     WorkerPool() = default;

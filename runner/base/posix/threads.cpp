@@ -1,6 +1,7 @@
 #include <runner/base/threads.hpp>
 
 #include <limits.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,29 @@ std::size_t usable_stack_size(std::size_t requested) {
     if (size > SIZE_MAX - page)
         return size - size % page;
     return (size + page - 1) / page * page;
+}
+
+ThreadStack make_thread_stack(std::size_t size) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t usable = usable_stack_size(size);
+    if (usable > SIZE_MAX - page)
+        return {};
+    const std::size_t total = usable + page;
+    void* memory = mmap(nullptr, total, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED)
+        return {};
+    // Stacks grow down: an overflow faults on the lowest page instead of writing past.
+    if (mprotect(memory, page, PROT_NONE) != 0) {
+        (void)munmap(memory, total);
+        return {};
+    }
+    return {memory, total};
+}
+
+void free_thread_stack(ThreadStack stack) {
+    if (stack)
+        (void)munmap(stack.memory, stack.size);
 }
 
 long current_thread_id() {

@@ -22,6 +22,13 @@ std::size_t page_size() {
 
 }  // namespace
 
+ThreadStack make_thread_stack(std::size_t /*size*/) {
+    // The toolchain's threads take the system's own stack, sized at creation.
+    return {};
+}
+
+void free_thread_stack(ThreadStack /*stack*/) {}
+
 std::size_t usable_stack_size(std::size_t requested) {
     const std::size_t page = page_size();
     // The smallest stack the system reserves is its allocation granularity.
