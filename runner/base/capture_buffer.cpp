@@ -28,6 +28,7 @@ bool CaptureBuffer::append(std::string_view bytes) {
 std::string CaptureBuffer::close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
+    printed_ = !bytes_.empty();
     // A short output kept for the report should not hold the whole first allocation.
     if (bytes_.size() < bytes_.capacity() / 4)
         bytes_.shrink_to_fit();
@@ -35,8 +36,13 @@ std::string CaptureBuffer::close() {
 }
 
 void CaptureBuffer::reopen() {
-    std::lock_guard lock(mutex_);
+    // No lock: nobody else holds the buffer, and its last writer has been joined.
     bytes_.clear();
+    // A case that printed is likely followed by one that prints: its first block is
+    // allocated here, on the thread that frees it after the report, and not on the
+    // worker, whose first allocation would set up a heap cache of its own.
+    if (printed_)
+        bytes_.reserve(first_capacity);
     closed_ = false;
 }
 

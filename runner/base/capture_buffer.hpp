@@ -29,6 +29,7 @@ class CaptureBuffer : public std::enable_shared_from_this<CaptureBuffer> {
     std::mutex mutex_;
     std::string bytes_;
     bool closed_ = false;
+    bool printed_ = false;  // whether the last case's output, at close, was not empty
 };
 
 }  // namespace runner

@@ -20,14 +20,13 @@ std::string site_text(const TestDescriptor& desc) {
 // case: one open-addressed table of places (+ 1, 0 for empty), no copy of a name.
 template <typename Place>
 std::optional<std::pair<std::size_t, std::size_t>> first_repeat(std::span<const TestCase> cases) {
-    std::size_t capacity = 2;
-    while (capacity < 2 * cases.size())
-        capacity *= 2;
+    // Two thirds full at most: short probes, and little memory beside a large table.
+    const std::size_t capacity = cases.size() + cases.size() / 2 + 1;
     std::vector<Place> slots(capacity, 0);
     const std::hash<std::string_view> hash;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const std::string_view name = cases[i].desc.name;
-        for (std::size_t at = hash(name) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+        for (std::size_t at = hash(name) % capacity;; at = at + 1 == capacity ? 0 : at + 1) {
             if (slots[at] == 0) {
                 slots[at] = static_cast<Place>(i + 1);
                 break;

@@ -54,6 +54,45 @@ TestBody run_once(const BenchFn& bench) {
     });
 }
 
+// The ids of the tests in the order they run: the selection's own order, skipping
+// the benchmarks that run after them, kept as a place in the selection (no list of
+// its own, whatever the run's size), or a shuffled list.
+class TestOrder {
+  public:
+    explicit TestOrder(const std::vector<const TestCase*>& cases) : cases_(cases) {
+        skip_benchmarks();
+    }
+
+    void shuffle(std::uint64_t seed) {
+        for (; next_ < cases_.size(); ++next_)
+            if (!cases_[next_]->body.is_bench())
+                shuffled_.push_back(next_);
+        shuffle_by(seed, shuffled_,
+                   [&](std::uint64_t id) -> const TestDescriptor& { return cases_[id]->desc; });
+    }
+
+    bool empty() const { return next_ == cases_.size() && taken_ == shuffled_.size(); }
+
+    std::uint64_t take() {
+        if (taken_ < shuffled_.size())
+            return shuffled_[taken_++];
+        const std::uint64_t id = next_++;
+        skip_benchmarks();
+        return id;
+    }
+
+  private:
+    void skip_benchmarks() {
+        while (next_ < cases_.size() && cases_[next_]->body.is_bench())
+            ++next_;
+    }
+
+    const std::vector<const TestCase*>& cases_;
+    std::uint64_t next_ = 0;
+    std::vector<std::uint64_t> shuffled_;
+    std::size_t taken_ = 0;
+};
+
 class RunLoop;
 // The run that holds fatal events back, for an event that rises on the main thread.
 RunLoop* active_loop = nullptr;
@@ -81,7 +120,6 @@ class RunLoop {
         // A case's id is its place in the selection; the lists hold ids. The selection
         // points into the table: a case the run shows or runs as it stands is never
         // copied, only one whose descriptor or body the run changes.
-        std::deque<std::uint64_t> tests;
         std::vector<std::uint64_t> benches;
         cases_ = select_cases(options_, table);
         for (std::uint64_t id = 0; id < cases_.size(); ++id) {
@@ -101,8 +139,6 @@ class RunLoop {
             }
             if (runs_as_bench)
                 benches.push_back(id);
-            else
-                tests.push_back(id);
         }
 
         state_.filtered_out = table.size() - cases_.size();
@@ -113,9 +149,9 @@ class RunLoop {
             state_.successes.reserve(cases_.size());
         RUNNER_TRY(formatter_.on_run_start(cases_.size(), seed));
 
+        TestOrder tests(cases_);
         if (seed)
-            shuffle_by(*seed, tests,
-                       [&](std::uint64_t id) -> const TestDescriptor& { return cases_[id]->desc; });
+            tests.shuffle(*seed);
 
         RUNNER_TRY(arm());
         const IoStatus status = run_lists(tests, benches);
@@ -137,7 +173,7 @@ class RunLoop {
         Clock::time_point at;
     };
 
-    IoStatus run_lists(std::deque<std::uint64_t>& tests,
+    IoStatus run_lists(TestOrder& tests,
                        const std::vector<std::uint64_t>& benches) {
         const bool force_ignore = !options_.run_tests;
         bool stopped = false;
@@ -150,9 +186,9 @@ class RunLoop {
         return {};
     }
 
-    IoStatus run_sequential(const std::deque<std::uint64_t>& tests, bool force_ignore,
-                            bool& stopped) {
-        for (const std::uint64_t id : tests) {
+    IoStatus run_sequential(TestOrder& tests, bool force_ignore, bool& stopped) {
+        while (!tests.empty()) {
+            const std::uint64_t id = tests.take();
             RUNNER_TRY(start(id, force_ignore));
             RUNNER_TRY(next_result(result_));
             const bool stop = options_.fail_fast && result_.outcome.is_failure();
@@ -165,12 +201,11 @@ class RunLoop {
         return {};
     }
 
-    IoStatus run_parallel(std::deque<std::uint64_t>& tests, bool force_ignore, bool& stopped) {
+    IoStatus run_parallel(TestOrder& tests, bool force_ignore, bool& stopped) {
         std::uint64_t in_flight = 0;
         while (in_flight > 0 || !tests.empty()) {
             while (in_flight < concurrency_ && !tests.empty()) {
-                const std::uint64_t id = tests.front();
-                tests.pop_front();
+                const std::uint64_t id = tests.take();
                 const Clock::time_point now = Clock::now();
                 RUNNER_TRY(start(id, force_ignore, now));
                 notices_.push_back({id, now + seams_.long_running_after});
@@ -330,6 +365,13 @@ class RunLoop {
         return std::nullopt;
     }
 
+    // Notices of cases that ended need no waiting for: cases end in about the order
+    // they started, so the list stays as long as what runs, not as the run.
+    void drop_settled_notices() {
+        while (!notices_.empty() && find_running(notices_.front().id) == nullptr)
+            notices_.pop_front();
+    }
+
     IoStatus send_notices(Clock::time_point now) {
         while (!notices_.empty() && notices_.front().at <= now) {
             const std::uint64_t id = notices_.front().id;
@@ -346,6 +388,7 @@ class RunLoop {
         if (running == nullptr)
             return deliver(std::move(result));
         Running taken = take_running(*running);
+        drop_settled_notices();
         if (taken.worker && result_final_when_sent(seams_.execution)) {
             // The worker is still on its way out: joined a few cases later, when it has
             // long ended, so that this thread does not wait for it now.
