@@ -116,12 +116,14 @@ FORMAT_CHECK = {
 def scenarios(p: Programs, trivial: int, slow: int, printing: int) -> list:
     runner = p.bench("bench_runner_suite")
     floor = p.bench("bench_floor")
+    bare_floor = p.bench("bench_floor_bare")
     result = []
 
     env = suite_env(trivial, "trivial")
     result.append(Scenario("trivial", f"{trivial:,} trivial cases, default threads", trivial, [
         Contender("runner", [runner], env, 0, runner_result(trivial)),
         Contender("floor", [floor], env, 0, floor_result(trivial)),
+        Contender("bare floor", [bare_floor], env, 0, floor_result(trivial)),
     ] + peers(p, trivial, "trivial", 10000)))
 
     for body, title in (("sleep", "sleeping 10 ms"), ("busy", "of 5 ms CPU work")):
@@ -169,12 +171,14 @@ SCENARIO_KEYS = ("trivial", "sleep", "busy", "startup", "print", "formats", "for
 def targets() -> list:
     peers_ = ["GoogleTest", "Catch2", "doctest"]
     result = [
-        Target("10,000 trivial cases: runner / floor", "trivial", "runner", ["floor"], 1.15),
+        Target("10,000 trivial cases: runner / floor", "trivial", "runner", ["floor"], 1.05),
+        Target("10,000 trivial cases: runner / bare floor (captures nothing)", "trivial",
+               "runner", ["bare floor"], 1.15),
         Target("sleep 10 ms: runner / fastest peer", "sleep", "runner", peers_, 0.55),
         Target("sleep 10 ms: runner --test-threads 8 / fastest peer", "sleep",
                "runner --test-threads 8", peers_, 0.15),
         Target("5 ms CPU: runner / fastest peer", "busy", "runner", peers_, 0.55),
-        Target("start-up: runner / GoogleTest", "startup", "runner", ["GoogleTest"], 1.1),
+        Target("start-up: runner / GoogleTest", "startup", "runner", ["GoogleTest"], 1.05),
         Target("print 1 KiB: runner / floor", "print", "runner", ["floor"], 1.2),
     ]
     for key in ("formats", "formats_shown"):

@@ -191,6 +191,19 @@ TEST(RunLoop, LongRunningCaseGetsExactlyOneNoticeWhenParallel) {
     EXPECT_EQ(r->formatter.passed, 2u);
 }
 
+TEST(RunLoop, NoticeOfALongCaseSurvivesTheEndOfCasesAroundIt) {
+    RunSeams seams;
+    seams.long_running_after = 40ms;
+    auto r = run({}, {passing("a"), sleeping("slow", 250ms), passing("b"), passing("c")}, 2,
+                 seams);
+    std::vector<std::string> notices;
+    for (const auto& e : r->formatter.events)
+        if (e.starts_with("timeout "))
+            notices.push_back(e);
+    EXPECT_EQ(notices, std::vector<std::string>{"timeout slow"});
+    EXPECT_EQ(r->formatter.passed, 4u);
+}
+
 TEST(RunLoop, NoNoticeWhenSequential) {
     RunSeams seams;
     seams.long_running_after = 10ms;
