@@ -25,7 +25,9 @@ Registry& registry() {
 }  // namespace
 
 TestCase make_case(std::string name, TestBody body, const CaseSite& site, CaseOptions options) {
-    TestDescriptor desc;
+    // Built where it is returned: a table of many cases pays for no extra move of each.
+    TestCase test;
+    TestDescriptor& desc = test.desc;
     desc.name = std::move(name);
     desc.ignore = options.ignore;
     desc.ignore_message = std::move(options.ignore_message);
@@ -35,7 +37,8 @@ TestCase make_case(std::string name, TestBody body, const CaseSite& site, CaseOp
     desc.end_col = site.column + desc.name.size();
     desc.panic_expectation = std::move(options.panic_expectation);
     desc.kind = options.kind;
-    return {std::move(desc), std::move(body)};
+    test.body = std::move(body);
+    return test;
 }
 
 void register_case(TestCase test) {

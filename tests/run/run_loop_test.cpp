@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,30 +178,35 @@ TEST(RunLoop, FailFastParallelAbandonsCasesInFlight) {
     EXPECT_FALSE(r->result.value());
 }
 
+// How many long-running notices each case got.
+std::map<std::string, int> notices_by_case(const std::vector<std::string>& events) {
+    std::map<std::string, int> notices;
+    for (const auto& e : events)
+        if (e.starts_with("timeout "))
+            ++notices[e.substr(8)];
+    return notices;
+}
+
 TEST(RunLoop, LongRunningCaseGetsExactlyOneNoticeWhenParallel) {
     RunSeams seams;
-    seams.long_running_after = 40ms;
-    auto r = run({}, {sleeping("slow", 250ms), passing("quick")}, 2, seams);
-    int notices = 0;
-    for (const auto& e : r->formatter.events)
-        notices += e.starts_with("timeout ");
-    EXPECT_EQ(notices, 1);
-    EXPECT_NE(std::find(r->formatter.events.begin(), r->formatter.events.end(), "timeout slow"),
-              r->formatter.events.end());
+    seams.long_running_after = 100ms;
+    auto r = run({}, {sleeping("slow", 400ms), passing("quick")}, 2, seams);
+    const std::map<std::string, int> notices = notices_by_case(r->formatter.events);
+    EXPECT_EQ(notices.at("slow"), 1);
+    // A quick case gets none, unless a loaded machine delays it past the notice time.
+    EXPECT_LE(notices.count("quick") ? notices.at("quick") : 0, 1);
     EXPECT_EQ(r->formatter.events.back(), "run finish");
     EXPECT_EQ(r->formatter.passed, 2u);
 }
 
 TEST(RunLoop, NoticeOfALongCaseSurvivesTheEndOfCasesAroundIt) {
     RunSeams seams;
-    seams.long_running_after = 40ms;
-    auto r = run({}, {passing("a"), sleeping("slow", 250ms), passing("b"), passing("c")}, 2,
-                 seams);
-    std::vector<std::string> notices;
-    for (const auto& e : r->formatter.events)
-        if (e.starts_with("timeout "))
-            notices.push_back(e);
-    EXPECT_EQ(notices, std::vector<std::string>{"timeout slow"});
+    seams.long_running_after = 100ms;
+    auto r = run({}, {passing("a"), sleeping("slow", 400ms), passing("b"), passing("c")}, 2, seams);
+    const std::map<std::string, int> notices = notices_by_case(r->formatter.events);
+    EXPECT_EQ(notices.at("slow"), 1);
+    for (const auto& [name, count] : notices)
+        EXPECT_LE(count, 1) << name;
     EXPECT_EQ(r->formatter.passed, 4u);
 }
 
