@@ -8,6 +8,7 @@
 #include <runner/base/environment.hpp>
 #include <runner/base/fatal_events.hpp>
 #include <runner/base/io_error.hpp>
+#include <runner/base/memory_advice.hpp>
 #include <runner/base/output_sink.hpp>
 #include <runner/base/process.hpp>
 #include <runner/base/standard_fds.hpp>
@@ -110,6 +111,7 @@ IoStatus list(const RunOptions& options, std::span<const TestCase> cases) {
 }
 
 IoResult<bool> run(RunOptions options, std::span<const TestCase> cases) {
+    share_one_heap();
     // Settled before anything of the run is written: an invalid thread-count or
     // time-limit setting ends the run here.
     const std::uint64_t concurrency =

@@ -7,4 +7,8 @@ void advise_huge_pages(void*, std::size_t) {
     // advice is declined, which changes nothing but the speed.
 }
 
+void share_one_heap() {
+    // The C runtime's heap is already one for the whole process.
+}
+
 }  // namespace runner
