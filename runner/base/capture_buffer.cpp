@@ -36,7 +36,9 @@ std::string CaptureBuffer::close() {
 }
 
 void CaptureBuffer::reopen() {
-    // No lock: nobody else holds the buffer, and its last writer has been joined.
+    // Locked although nobody else holds the buffer: the lock orders this after the
+    // last write of a thread the case started, which a count of owners does not.
+    std::lock_guard lock(mutex_);
     bytes_.clear();
     // A case that printed is likely followed by one that prints: its first block is
     // allocated here, on the thread that frees it after the report, and not on the
