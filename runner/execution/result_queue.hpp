@@ -1,15 +1,16 @@
 // The unbounded multi-producer, single-consumer queue that carries results from
-// the workers to the main thread. Sending never blocks on the receiver.
+// the workers to the main thread. Sending never blocks on the receiver, and wakes it
+// only when it sleeps: the lock guards the list alone, nobody sleeps holding it.
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include <runner/base/wake_event.hpp>
 #include <runner/core/completed_test.hpp>
 #include <runner/core/test_types.hpp>
 
@@ -22,7 +23,7 @@ class ResultQueue {
             std::lock_guard lock(mutex_);
             items_.push_back(std::move(result));
         }
-        ready_.notify_one();
+        ready_.wake();
     }
 
     // A result that is already waiting, without waiting.
@@ -34,19 +35,18 @@ class ResultQueue {
     }
     // The same, moved into `into`; false when none is waiting.
     bool try_receive(CompletedTest& into) {
-        std::unique_lock lock(mutex_);
+        std::lock_guard lock(mutex_);
         if (head_ == items_.size())
             return false;
-        pop(lock, into);
+        pop(into);
         return true;
     }
 
     // Waits without a time limit.
     CompletedTest receive() {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return head_ < items_.size(); });
         CompletedTest result;
-        pop(lock, result);
+        while (!receive_until(std::chrono::steady_clock::time_point::max(), result)) {
+        }
         return result;
     }
 
@@ -59,11 +59,13 @@ class ResultQueue {
     }
     // The same, moved into `into`; false when the deadline passed without a result.
     bool receive_until(std::chrono::steady_clock::time_point deadline, CompletedTest& into) {
-        std::unique_lock lock(mutex_);
-        if (!ready_.wait_until(lock, deadline, [this] { return head_ < items_.size(); }))
-            return false;
-        pop(lock, into);
-        return true;
+        while (true) {
+            if (try_receive(into))
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            static_cast<void>(ready_.wait_until(deadline));
+        }
     }
 
   private:
@@ -71,7 +73,7 @@ class ResultQueue {
     // would allocate a node for nearly every result, on the worker's thread. What has
     // been read is dropped when all is read, or when it is most of the vector, so
     // that a queue that never drains stays as large as what waits in it.
-    void pop(std::unique_lock<std::mutex>&, CompletedTest& result) {
+    void pop(CompletedTest& result) {
         result = std::move(items_[head_]);
         if (++head_ == items_.size()) {
             items_.clear();
@@ -85,7 +87,7 @@ class ResultQueue {
     static constexpr std::size_t compact_after = 64;
 
     std::mutex mutex_;
-    std::condition_variable ready_;
+    WakeEvent ready_;
     std::vector<CompletedTest> items_;
     std::size_t head_ = 0;  // the first unread result
 };
