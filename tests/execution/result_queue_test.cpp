@@ -57,5 +57,37 @@ TEST(ResultQueue, ReceiveWaitsForASenderOnAnotherThread) {
     sender.join();
 }
 
+// Many senders, each result sent while the receiver may be going to sleep: none is
+// lost, and a timed wait with nothing sent ends at its deadline.
+TEST(ResultQueue, NoWakeUpIsLostBetweenManySendersAndATimedReceiver) {
+    constexpr std::uint64_t senders = 4;
+    constexpr std::uint64_t each = 2000;
+    ResultQueue queue;
+    std::vector<std::thread> threads;
+    for (std::uint64_t t = 0; t < senders; ++t)
+        threads.emplace_back([&queue, t] {
+            for (std::uint64_t i = 0; i < each; ++i) {
+                queue.send(numbered(t * each + i));
+                if (i % 64 == 0)
+                    std::this_thread::yield();
+            }
+        });
+    std::vector<bool> seen(senders * each, false);
+    CompletedTest result;
+    for (std::uint64_t received = 0; received < senders * each; ++received) {
+        // Short deadlines, so that the receiver often sleeps and wakes on its own.
+        while (!queue.receive_until(
+            std::chrono::steady_clock::now() + std::chrono::microseconds(200), result)) {
+        }
+        ASSERT_FALSE(seen[result.id]) << result.id;
+        seen[result.id] = true;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(queue.receive_until(before + std::chrono::milliseconds(30), result));
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(30));
+}
+
 }  // namespace
 }  // namespace runner
