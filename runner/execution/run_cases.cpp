@@ -173,8 +173,7 @@ class RunLoop {
         Clock::time_point at;
     };
 
-    IoStatus run_lists(TestOrder& tests,
-                       const std::vector<std::uint64_t>& benches) {
+    IoStatus run_lists(TestOrder& tests, const std::vector<std::uint64_t>& benches) {
         const bool force_ignore = !options_.run_tests;
         bool stopped = false;
         if (concurrency_ == 1)
