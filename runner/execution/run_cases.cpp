@@ -54,21 +54,41 @@ TestBody run_once(const BenchFn& bench) {
     });
 }
 
+// The selected cases by id: the table itself when the run takes every case as it
+// stands (no list of its own, whatever the table's size), otherwise a list of the
+// table's entries and of the run's own copies.
+class Selection {
+  public:
+    void take_table(std::span<const TestCase> table) { table_ = table; }
+    void take_list(std::vector<const TestCase*> list) {
+        list_ = std::move(list);
+        listed_ = true;
+    }
+    // Puts the run's own copy in a listed case's place.
+    void replace(std::uint64_t id, const TestCase& own) { list_[id] = &own; }
+
+    std::size_t size() const { return listed_ ? list_.size() : table_.size(); }
+    const TestCase& operator[](std::uint64_t id) const { return listed_ ? *list_[id] : table_[id]; }
+
+  private:
+    std::span<const TestCase> table_;
+    std::vector<const TestCase*> list_;
+    bool listed_ = false;
+};
+
 // The ids of the tests in the order they run: the selection's own order, skipping
 // the benchmarks that run after them, kept as a place in the selection (no list of
 // its own, whatever the run's size), or a shuffled list.
 class TestOrder {
   public:
-    explicit TestOrder(const std::vector<const TestCase*>& cases) : cases_(cases) {
-        skip_benchmarks();
-    }
+    explicit TestOrder(const Selection& cases) : cases_(cases) { skip_benchmarks(); }
 
     void shuffle(std::uint64_t seed) {
         for (; next_ < cases_.size(); ++next_)
-            if (!cases_[next_]->body.is_bench())
+            if (!cases_[next_].body.is_bench())
                 shuffled_.push_back(next_);
         shuffle_by(seed, shuffled_,
-                   [&](std::uint64_t id) -> const TestDescriptor& { return cases_[id]->desc; });
+                   [&](std::uint64_t id) -> const TestDescriptor& { return cases_[id].desc; });
     }
 
     bool empty() const { return next_ == cases_.size() && taken_ == shuffled_.size(); }
@@ -83,11 +103,11 @@ class TestOrder {
 
   private:
     void skip_benchmarks() {
-        while (next_ < cases_.size() && cases_[next_]->body.is_bench())
+        while (next_ < cases_.size() && cases_[next_].body.is_bench())
             ++next_;
     }
 
-    const std::vector<const TestCase*>& cases_;
+    const Selection& cases_;
     std::uint64_t next_ = 0;
     std::vector<std::uint64_t> shuffled_;
     std::size_t taken_ = 0;
@@ -121,23 +141,23 @@ class RunLoop {
         // points into the table: a case the run shows or runs as it stands is never
         // copied, only one whose descriptor or body the run changes.
         std::vector<std::uint64_t> benches;
-        cases_ = select_cases(options_, table);
+        if (selects_whole_table(options_) &&
+            std::none_of(table.begin(), table.end(),
+                         [&](const TestCase& test) { return runs_changed(test); }))
+            cases_.take_table(table);
+        else
+            cases_.take_list(select_cases(options_, table));
         for (std::uint64_t id = 0; id < cases_.size(); ++id) {
-            const TestCase& test = *cases_[id];
-            const bool runs_as_bench = test.body.is_bench() && options_.run_benchmarks;
-            const NamePadding padding =
-                runs_as_bench ? NamePadding::pad_on_right : NamePadding::none;
-            const bool ignored = selected_as_ignored(options_, test.desc);
-            if (test.body.is_bench() != runs_as_bench || test.desc.padding != padding ||
-                test.desc.ignore != ignored) {
+            const TestCase& test = cases_[id];
+            if (runs_changed(test)) {
                 TestCase& own = own_cases_.emplace_back(test);
-                if (!runs_as_bench && own.body.is_bench())
+                if (!runs_as_bench(test) && own.body.is_bench())
                     own.body = run_once(own.body.bench());
-                own.desc.padding = padding;
-                own.desc.ignore = ignored;
-                cases_[id] = &own;
+                own.desc.padding = padding_of(test);
+                own.desc.ignore = selected_as_ignored(options_, test.desc);
+                cases_.replace(id, own);
             }
-            if (runs_as_bench)
+            if (runs_as_bench(test))
                 benches.push_back(id);
         }
 
@@ -161,6 +181,20 @@ class RunLoop {
     }
 
   private:
+    bool runs_as_bench(const TestCase& test) const {
+        return test.body.is_bench() && options_.run_benchmarks;
+    }
+    NamePadding padding_of(const TestCase& test) const {
+        return runs_as_bench(test) ? NamePadding::pad_on_right : NamePadding::none;
+    }
+    // Whether the run shows or runs the case otherwise than the table has it: a
+    // benchmark run once as a test, a benchmark's name padded, an ignore flag cleared.
+    bool runs_changed(const TestCase& test) const {
+        return test.body.is_bench() != runs_as_bench(test) ||
+               test.desc.padding != padding_of(test) ||
+               test.desc.ignore != selected_as_ignored(options_, test.desc);
+    }
+
     struct Running {
         std::uint64_t id;
         std::shared_ptr<CaptureBuffer> capture;
@@ -238,7 +272,7 @@ class RunLoop {
     // Sends the case-start event and starts the case; it counts as running until its
     // result is delivered.
     IoStatus start(std::uint64_t id, bool force_ignore, Clock::time_point now = Clock::now()) {
-        const TestCase& test = *cases_[id];
+        const TestCase& test = cases_[id];
         RUNNER_TRY(formatter_.on_test_start(test.desc));
         std::shared_ptr<CaptureBuffer> capture = take_capture();
         // Entered first: a case that runs on this thread may end the run while it runs.
@@ -376,7 +410,7 @@ class RunLoop {
             const std::uint64_t id = notices_.front().id;
             notices_.pop_front();
             if (find_running(id) != nullptr)
-                RUNNER_TRY(formatter_.on_timeout(cases_[id]->desc));
+                RUNNER_TRY(formatter_.on_timeout(cases_[id].desc));
         }
         return {};
     }
@@ -412,7 +446,7 @@ class RunLoop {
     }
 
     IoStatus deliver(CompletedTest&& result) {
-        const TestDescriptor& desc = cases_[result.id]->desc;
+        const TestDescriptor& desc = cases_[result.id].desc;
         if (result.outcome.kind() != TestOutcome::Kind::ignored || result.outcome.message().empty())
             return deliver_as(desc, std::move(result));
         // A case that skipped itself shows its reason as its ignore message.
@@ -515,7 +549,7 @@ class RunLoop {
     std::shared_ptr<const void> keep_alive_;
     // The selection, by id: the table's own entries, or the run's copy of one that it
     // shows or runs otherwise (a benchmark run once as a test, an ignore flag cleared).
-    std::vector<const TestCase*> cases_;
+    Selection cases_;
     std::deque<TestCase> own_cases_;  // a deque never moves them
     std::vector<Running> running_;    // at most as many as run at once
     CompletedTest result_;            // the result being delivered, its memory reused

@@ -15,6 +15,13 @@ namespace runner {
 std::vector<const TestCase*> select_cases(const RunOptions& options,
                                           std::span<const TestCase> table);
 
+// Whether the options select every case of any table, in its order.
+inline bool selects_whole_table(const RunOptions& options) {
+    return options.filters.empty() && options.skip_filters.empty() &&
+           !options.exclude_should_panic && options.ignored_mode != IgnoredMode::only &&
+           !options.shard;
+}
+
 // Whether a selected case counts as ignored: the ignored mode may clear its flag.
 inline bool selected_as_ignored(const RunOptions& options, const TestDescriptor& desc) {
     return desc.ignore && options.ignored_mode == IgnoredMode::skip;

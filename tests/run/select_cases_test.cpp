@@ -111,8 +111,16 @@ TEST(SelectCases, FiltersSkipsAndIgnoredModes) {
          }),
          {}},
     };
-    for (const Selection& c : cases)
+    for (const Selection& c : cases) {
         EXPECT_EQ(selected(c.options), c.expected) << c.label;
+        // A run that takes the whole table without a list must lose nothing by it.
+        if (selects_whole_table(c.options)) {
+            EXPECT_EQ(select_cases(c.options, table).size(), table.size()) << c.label;
+        }
+    }
+    RunOptions sharded;
+    sharded.shard = Shard{0, 1};
+    EXPECT_FALSE(selects_whole_table(sharded));
 }
 
 // The i-th case left by the filters goes to shard i mod total, so the shards of one
