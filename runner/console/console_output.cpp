@@ -30,7 +30,7 @@ IoStatus ConsoleOutput::write_plain(std::string_view text) {
 
 IoStatus ConsoleOutput::write_colored(std::string_view text, Color color) {
     if (!use_color_)
-        return write_plain(text);
+        return sink_.write(text);
     // One write, so that no reader ever sees the colour set without its reset.
     const std::string_view set = foreground_sequence(color);
     std::string bytes;

@@ -44,11 +44,23 @@ void append_name_prefix(std::string& to, const TestDescriptor& desc, std::size_t
         desc.padding == NamePadding::pad_on_right && desc.name.size() < name_width
             ? name_width - desc.name.size()
             : 0;
-    to.reserve(to.size() + 5 + desc.name.size() + padding + 3 + label.size() + 5);
-    to.append("test ").append(desc.name).append(padding, ' ');
-    if (!label.empty())
-        to.append(" - ").append(label);
-    to.append(" ... ");
+    const std::size_t label_part = label.empty() ? 0 : 3 + label.size();
+    // Sized once and filled in place: this runs once per result.
+    const std::size_t at = to.size();
+    to.resize(at + 5 + desc.name.size() + padding + label_part + 5, ' ');
+    char* out = to.data() + at;
+    const auto put = [&out](std::string_view text) {
+        text.copy(out, text.size());
+        out += text.size();
+    };
+    put("test ");
+    put(desc.name);
+    out += padding;  // already spaces
+    if (!label.empty()) {
+        put(" - ");
+        put(label);
+    }
+    put(" ... ");
 }
 
 IoStatus write_name_prefix(ConsoleOutput& out, const TestDescriptor& desc, std::size_t name_width) {

@@ -18,7 +18,7 @@ namespace runner {
 
 class ResultQueue {
   public:
-    void send(CompletedTest result) {
+    void send(CompletedTest&& result) {
         {
             std::lock_guard lock(mutex_);
             items_.push_back(std::move(result));
