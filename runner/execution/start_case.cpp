@@ -37,7 +37,8 @@ struct WorkerJob {
     // The worker's alternate signal stack, reusable once the worker is joined; given
     // by the pool, or taken by the worker.
     void* signal_stack = nullptr;
-    // The worker's own stack, when a pool gave one; kept by a worker that is let go.
+    // The worker's own stack, when there is a pool; a worker that is let go keeps it
+    // to its end, and the process keeps it after that.
     ThreadStack stack{};
 
     // Gives up one owner's share; the last one frees the job.

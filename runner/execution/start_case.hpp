@@ -67,9 +67,10 @@ struct CaseRef {
     std::shared_ptr<const void> keep_alive;
 };
 
-// The memory of ended workers' jobs, with their alternate signal stacks, kept for the
-// next cases of a run: a case then costs no allocation and no shared list. Used from
-// the thread that starts and joins the cases only.
+// The memory of ended workers' jobs, with their thread stacks and alternate signal
+// stacks, kept for the next cases of a run: a case then costs no allocation, no
+// mapping and no shared list. Used from the thread that starts and joins the cases
+// only.
 class WorkerPool {
   public:
     struct Spare {
