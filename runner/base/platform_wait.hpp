@@ -1,5 +1,6 @@
 // Sleeping on a 32-bit word until another thread changes it, by the system's own
-// means: no lock is taken on either side.
+// means: a futex on Linux, where no lock is taken; on Windows a slim lock that the
+// sleeper holds only up to its sleep and the waker only for a moment.
 #pragma once
 
 #include <atomic>
