@@ -12,6 +12,7 @@
 #include <runner/core/report_formatter.hpp>
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
+#include <runner/execution/fault_ending.hpp>
 #include <runner/execution/start_case.hpp>
 
 namespace runner {
@@ -25,11 +26,6 @@ struct RunSeams {
     // early, before the process ends by the event regardless.
     std::chrono::seconds ending_grace = std::chrono::seconds(5);
 };
-
-// Reports the status of completing the reports after an event that ended the run
-// early (a crash in a case, exit(), an interrupt), then ends the process as the
-// event asks.
-using RunEnding = void (*)(const IoStatus& reports, const FatalEvent& event);
 
 // Runs the selected cases, at most `concurrency` at once (at least 1), and hands every
 // event to the formatter. The result is the run's success flag, or the I/O error

@@ -1,0 +1,92 @@
+#include <runner/execution/fault_ending.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <runner/execution/ending_message.hpp>
+
+namespace runner {
+namespace {
+
+// The run that holds events back, for an event that rises on the main thread.
+FaultEnding* armed_ending = nullptr;
+
+// Ends the process as the event asks; an error of the reports is lost with it.
+[[noreturn]] void end_by_event(const IoStatus& /*reports*/, const FatalEvent& event) {
+    end_by_fatal_event(event);
+}
+
+}  // namespace
+
+FaultEnding::FaultEnding(RunEvents& events, RunningCases& running, CaseStarter& starter,
+                         RunEnding ending, RunClock::time_point run_start)
+    : events_(events),
+      running_(running),
+      starter_(starter),
+      ending_(ending != nullptr ? ending : &end_by_event),
+      run_start_(run_start) {}
+
+IoStatus FaultEnding::arm(std::chrono::seconds grace) {
+    RUNNER_TRY(arm_fatal_events(&end_early_on_main_thread, grace));
+    armed_ending = this;
+    return {};
+}
+
+void FaultEnding::end_early_on_main_thread(const FatalEvent& event) {
+    if (armed_ending != nullptr)
+        armed_ending->end_early(event);
+}
+
+void FaultEnding::settle() {
+    armed_ending = nullptr;
+    if (disarm_fatal_events())
+        return;
+    while (true) {
+        end_if_held();
+        std::this_thread::yield();
+    }
+}
+
+void FaultEnding::end_early(const FatalEvent& event) {
+    ending_(complete(event), event);
+    end_by_fatal_event(event);  // `ending` never returns; this holds should it do so
+}
+
+IoStatus FaultEnding::complete(const FatalEvent& event) {
+    // Results already sent are real ones. Their cases are not joined: one may wait
+    // for a lock that the crashed thread holds.
+    CompletedTest result;
+    while (starter_.try_receive(result)) {
+        RunningCase* running = running_.find(result.id);
+        if (running == nullptr)
+            continue;
+        starter_.let_go(running_.take(*running).started);
+        RUNNER_TRY(events_.deliver(std::move(result)));
+    }
+    const std::uint64_t raiser = event.case_tag - 1;  // wraps for none
+    std::vector<const RunningCase*> order;
+    for (const RunningCase& running : running_)
+        order.push_back(&running);
+    std::sort(order.begin(), order.end(), [&](const RunningCase* a, const RunningCase* b) {
+        return std::pair(a->id != raiser, a->order) < std::pair(b->id != raiser, b->order);
+    });
+    const RunClock::time_point now = RunClock::now();
+    for (const RunningCase* running : order) {
+        std::string output = running->capture->try_take().value_or(std::string());
+        RUNNER_TRY(events_.deliver(CompletedTest{
+            running->id,
+            TestOutcome::failed_with_message(ending_message(event, running->id == raiser)),
+            running_.time_so_far(*running, now), std::move(output)}));
+    }
+    running_.clear();
+    const IoResult<bool> finished = events_.finish(now - run_start_);
+    if (!finished)
+        return finished.error();
+    return {};
+}
+
+}  // namespace runner

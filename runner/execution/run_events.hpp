@@ -1,0 +1,40 @@
+// The events of a run, handed to its formatter and counted in its state in the order
+// they happen.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include <runner/base/io_error.hpp>
+#include <runner/core/completed_test.hpp>
+#include <runner/core/report_formatter.hpp>
+#include <runner/execution/case_order.hpp>
+
+namespace runner {
+
+class RunEvents {
+  public:
+    // Cases are known by their id in `cases`.
+    RunEvents(ReportFormatter& formatter, RunState& state, const Selection& cases)
+        : formatter_(formatter), state_(state), cases_(cases) {}
+
+    IoStatus case_started(std::uint64_t id) { return formatter_.on_test_start(cases_[id].desc); }
+    IoStatus long_running(std::uint64_t id) { return formatter_.on_timeout(cases_[id].desc); }
+    // Reports the result and counts it.
+    IoStatus deliver(CompletedTest&& result);
+    // Finishes the reports of a run that took `exec_time`; its success flag.
+    IoResult<bool> finish(std::chrono::nanoseconds exec_time) {
+        state_.exec_time = exec_time;
+        return formatter_.on_run_finish(state_);
+    }
+
+  private:
+    IoStatus deliver_as(const TestDescriptor& desc, CompletedTest&& result);
+
+    ReportFormatter& formatter_;
+    RunState& state_;
+    const Selection& cases_;
+};
+
+}  // namespace runner

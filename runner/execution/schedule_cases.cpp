@@ -1,0 +1,167 @@
+#include <runner/execution/schedule_cases.hpp>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace runner {
+
+IoStatus Scheduler::run(TestOrder& tests, const std::vector<std::uint64_t>& benches) {
+    const bool force_ignore = !options_.run_tests;
+    bool stopped = false;
+    if (concurrency_ == 1)
+        RUNNER_TRY(run_sequential(tests, force_ignore, stopped));
+    else
+        RUNNER_TRY(run_parallel(tests, force_ignore, stopped));
+    if (options_.run_benchmarks && !stopped)
+        RUNNER_TRY(run_benchmarks(benches));
+    return {};
+}
+
+IoStatus Scheduler::run_sequential(TestOrder& tests, bool force_ignore, bool& stopped) {
+    while (!tests.empty()) {
+        const std::uint64_t id = tests.take();
+        RUNNER_TRY(start(id, force_ignore));
+        RUNNER_TRY(next_result(result_));
+        const bool stop = options_.fail_fast && result_.outcome.is_failure();
+        RUNNER_TRY(finish(std::move(result_)));
+        if (stop) {
+            stopped = true;
+            break;
+        }
+    }
+    return {};
+}
+
+IoStatus Scheduler::run_parallel(TestOrder& tests, bool force_ignore, bool& stopped) {
+    std::uint64_t in_flight = 0;
+    while (in_flight > 0 || !tests.empty()) {
+        while (in_flight < concurrency_ && !tests.empty()) {
+            const std::uint64_t id = tests.take();
+            const RunClock::time_point now = RunClock::now();
+            RUNNER_TRY(start(id, force_ignore, now));
+            parts_.deadlines.give_notice(id, now);
+            ++in_flight;
+        }
+
+        RUNNER_TRY(next_result(result_));
+        const bool stop = options_.fail_fast && result_.outcome.is_failure();
+        RUNNER_TRY(finish(std::move(result_)));
+        --in_flight;
+        if (stop) {
+            // Cases still in flight are abandoned: their results are never read, and
+            // they release what they hold when they end.
+            abandon_running();
+            stopped = true;
+            break;
+        }
+    }
+    return {};
+}
+
+IoStatus Scheduler::run_benchmarks(const std::vector<std::uint64_t>& benches) {
+    for (const std::uint64_t id : benches) {
+        RUNNER_TRY(start(id, false));
+        RUNNER_TRY(next_result(result_));
+        RUNNER_TRY(finish(std::move(result_)));
+    }
+    return {};
+}
+
+// Sends the case-start event and starts the case; it counts as running until its
+// result is delivered.
+IoStatus Scheduler::start(std::uint64_t id, bool force_ignore, RunClock::time_point now) {
+    const TestCase& test = cases_[id];
+    RUNNER_TRY(parts_.events.case_started(id));
+    std::shared_ptr<CaptureBuffer> capture = take_capture();
+    // Entered first: a case that runs on this thread may end the run while it runs.
+    const std::size_t place = parts_.running.enter(id, capture, now);
+    StartedCase started = parts_.starter.start(CaseRef(test.desc, test.body, keep_alive_), id,
+                                               force_ignore, std::move(capture));
+    parts_.running.at(place).started = std::move(started);
+    return {};
+}
+
+// The next result of a running case: one that arrived, or one that the time limit
+// gave. Results of abandoned cases are dropped; an event that ends the run ends it.
+IoStatus Scheduler::next_result(CompletedTest& result) {
+    while (true) {
+        parts_.ending.end_if_held();
+        // A result that is already there needs no clock and no wait.
+        if (parts_.starter.try_receive(result)) {
+            if (parts_.running.find(result.id) != nullptr)
+                return {};
+            continue;
+        }
+        const RunClock::time_point look_again = RunClock::now() + FaultEnding::look_every;
+        const std::optional<RunClock::time_point> deadline = parts_.deadlines.next(parts_.running);
+        if (parts_.starter.receive_until(deadline ? std::min(*deadline, look_again) : look_again,
+                                         result)) {
+            if (parts_.running.find(result.id) != nullptr)
+                return {};
+            continue;
+        }
+        const RunClock::time_point now = RunClock::now();
+        if (std::optional<CompletedTest> timed_out =
+                parts_.deadlines.take_timed_out(parts_.running, parts_.starter, now)) {
+            result = std::move(*timed_out);
+            return {};
+        }
+        RUNNER_TRY(parts_.deadlines.send_due(parts_.running, now, parts_.events));
+    }
+}
+
+// Joins the case, now or a few cases later, and delivers its result.
+IoStatus Scheduler::finish(CompletedTest&& result) {
+    RunningCase* running = parts_.running.find(result.id);
+    if (running == nullptr)
+        return parts_.events.deliver(std::move(result));
+    RunningCase taken = parts_.running.take(*running);
+    parts_.deadlines.drop_settled(parts_.running);
+    if (parts_.starter.joins_later(taken.started)) {
+        // The case is still on its way out: joined a few cases later, when it has long
+        // ended, so that this thread does not wait for it now.
+        ended_.push_back({std::move(taken.started), std::move(taken.capture)});
+        join_ended(concurrency_);
+    } else {
+        parts_.starter.join(std::move(taken.started), result);
+        keep_capture(std::move(taken.capture));
+    }
+    return parts_.events.deliver(std::move(result));
+}
+
+// Joins the ended cases, oldest first, until `keep` are left.
+void Scheduler::join_ended(std::size_t keep) {
+    while (ended_.size() > keep) {
+        Ended& oldest = ended_.front();
+        CompletedTest unchanged;  // its result was final when sent
+        parts_.starter.join(std::move(oldest.started), unchanged);
+        keep_capture(std::move(oldest.capture));
+        ended_.pop_front();
+    }
+}
+
+void Scheduler::abandon_running() {
+    for (RunningCase& abandoned : parts_.running)
+        parts_.starter.let_go(std::move(abandoned.started));
+    parts_.running.clear();
+}
+
+std::shared_ptr<CaptureBuffer> Scheduler::take_capture() {
+    if (spare_captures_.empty())
+        return std::make_shared<CaptureBuffer>();
+    std::shared_ptr<CaptureBuffer> capture = std::move(spare_captures_.back());
+    spare_captures_.pop_back();
+    return capture;
+}
+
+// A joined case's buffer serves the next case, unless a thread it started still
+// holds it.
+void Scheduler::keep_capture(std::shared_ptr<CaptureBuffer> capture) {
+    if (capture.use_count() != 1)
+        return;
+    capture->reopen();
+    spare_captures_.push_back(std::move(capture));
+}
+
+}  // namespace runner
