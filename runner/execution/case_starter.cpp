@@ -10,11 +10,11 @@ StartedCase ThreadCaseStarter::start(const CaseRef& test, std::uint64_t id, bool
         start_case(test, id, force_ignore, options_, results_, seams_, std::move(capture), &pool_)};
 }
 
-void ThreadCaseStarter::join(StartedCase started, CompletedTest& result) {
+void ThreadCaseStarter::join(StartedCase&& started, CompletedTest& result) {
     join_case(std::move(started.worker), result);
 }
 
-void ThreadCaseStarter::let_go(StartedCase started) {
+void ThreadCaseStarter::let_go(StartedCase&& started) {
     if (started.worker)
         started.worker->detach();
 }

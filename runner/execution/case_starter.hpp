@@ -43,9 +43,9 @@ class CaseStarter {
     // result is final when sent, and something is left to join.
     virtual bool joins_later(const StartedCase& started) const = 0;
     // Waits for the case to end; what it did after sending may change its result.
-    virtual void join(StartedCase started, CompletedTest& result) = 0;
+    virtual void join(StartedCase&& started, CompletedTest& result) = 0;
     // Lets the case go without waiting: it goes on, and what it sends is not read.
-    virtual void let_go(StartedCase started) = 0;
+    virtual void let_go(StartedCase&& started) = 0;
 };
 
 // Each case on a worker thread of its own (start_case), the results through one
@@ -64,8 +64,8 @@ class ThreadCaseStarter final : public CaseStarter {
     bool joins_later(const StartedCase& started) const override {
         return started.worker.has_value() && result_final_when_sent(seams_);
     }
-    void join(StartedCase started, CompletedTest& result) override;
-    void let_go(StartedCase started) override;
+    void join(StartedCase&& started, CompletedTest& result) override;
+    void let_go(StartedCase&& started) override;
 
   private:
     const RunOptions& options_;

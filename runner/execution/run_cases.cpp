@@ -106,6 +106,7 @@ IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCas
     RunState state;
     state.show_output = options.show_output;
     const RunClock::time_point start = RunClock::now();
+    ThreadCaseStarter starter(options, seams.execution);
 
     const RunCases cases(options, table);
     const Selection& selection = cases.selection();
@@ -122,7 +123,7 @@ IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCas
         tests.shuffle(*seed);
 
     RunningCases running(times_cases(options));
-    ThreadCaseStarter starter(options, seams.execution);
+    running.reserve(std::min<std::uint64_t>(concurrency, selection.size()));
     CaseDeadlines deadlines(seams.long_running_after, options.case_time_limit);
     RunEvents events(formatter, state, selection);
     FaultEnding fault_ending(events, running, starter, ending, start);

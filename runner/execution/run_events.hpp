@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include <runner/base/io_error.hpp>
 #include <runner/core/completed_test.hpp>
@@ -22,7 +23,12 @@ class RunEvents {
     IoStatus case_started(std::uint64_t id) { return formatter_.on_test_start(cases_[id].desc); }
     IoStatus long_running(std::uint64_t id) { return formatter_.on_timeout(cases_[id].desc); }
     // Reports the result and counts it.
-    IoStatus deliver(CompletedTest&& result);
+    IoStatus deliver(CompletedTest&& result) {
+        const TestDescriptor& desc = cases_[result.id].desc;
+        if (result.outcome.kind() != TestOutcome::Kind::ignored || result.outcome.message().empty())
+            return deliver_as(desc, std::move(result));
+        return deliver_skipped(desc, std::move(result));
+    }
     // Finishes the reports of a run that took `exec_time`; its success flag.
     IoResult<bool> finish(std::chrono::nanoseconds exec_time) {
         state_.exec_time = exec_time;
@@ -30,7 +36,13 @@ class RunEvents {
     }
 
   private:
-    IoStatus deliver_as(const TestDescriptor& desc, CompletedTest&& result);
+    IoStatus deliver_as(const TestDescriptor& desc, CompletedTest&& result) {
+        RUNNER_TRY(
+            formatter_.on_result(desc, result.outcome, result.exec_time, result.output, state_));
+        state_.count(desc, std::move(result));
+        return {};
+    }
+    IoStatus deliver_skipped(const TestDescriptor& desc, CompletedTest&& result);
 
     ReportFormatter& formatter_;
     RunState& state_;

@@ -31,6 +31,9 @@ class RunningCases {
     // `timed`: whether the run reports how long its cases took.
     explicit RunningCases(bool timed) : timed_(timed) {}
 
+    // Room for as many as will run at once.
+    void reserve(std::size_t at_once) { entries_.reserve(at_once); }
+
     // Enters a case that is about to start and returns its place, valid until the
     // next change.
     std::size_t enter(std::uint64_t id, std::shared_ptr<CaptureBuffer> capture,

@@ -76,9 +76,8 @@ IoStatus Scheduler::start(std::uint64_t id, bool force_ignore, RunClock::time_po
     std::shared_ptr<CaptureBuffer> capture = take_capture();
     // Entered first: a case that runs on this thread may end the run while it runs.
     const std::size_t place = parts_.running.enter(id, capture, now);
-    StartedCase started = parts_.starter.start(CaseRef(test.desc, test.body, keep_alive_), id,
-                                               force_ignore, std::move(capture));
-    parts_.running.at(place).started = std::move(started);
+    parts_.running.at(place).started = parts_.starter.start(
+        CaseRef(test.desc, test.body, keep_alive_), id, force_ignore, std::move(capture));
     return {};
 }
 
@@ -145,23 +144,6 @@ void Scheduler::abandon_running() {
     for (RunningCase& abandoned : parts_.running)
         parts_.starter.let_go(std::move(abandoned.started));
     parts_.running.clear();
-}
-
-std::shared_ptr<CaptureBuffer> Scheduler::take_capture() {
-    if (spare_captures_.empty())
-        return std::make_shared<CaptureBuffer>();
-    std::shared_ptr<CaptureBuffer> capture = std::move(spare_captures_.back());
-    spare_captures_.pop_back();
-    return capture;
-}
-
-// A joined case's buffer serves the next case, unless a thread it started still
-// holds it.
-void Scheduler::keep_capture(std::shared_ptr<CaptureBuffer> capture) {
-    if (capture.use_count() != 1)
-        return;
-    capture->reopen();
-    spare_captures_.push_back(std::move(capture));
 }
 
 }  // namespace runner

@@ -60,8 +60,21 @@ class Scheduler {
     void join_ended(std::size_t keep);
     void abandon_running();
 
-    std::shared_ptr<CaptureBuffer> take_capture();
-    void keep_capture(std::shared_ptr<CaptureBuffer> capture);
+    std::shared_ptr<CaptureBuffer> take_capture() {
+        if (spare_captures_.empty())
+            return std::make_shared<CaptureBuffer>();
+        std::shared_ptr<CaptureBuffer> capture = std::move(spare_captures_.back());
+        spare_captures_.pop_back();
+        return capture;
+    }
+    // A joined case's buffer serves the next case, unless a thread it started still
+    // holds it.
+    void keep_capture(std::shared_ptr<CaptureBuffer>&& capture) {
+        if (capture.use_count() != 1)
+            return;
+        capture->reopen();
+        spare_captures_.push_back(std::move(capture));
+    }
 
     const RunOptions& options_;
     const Selection& cases_;

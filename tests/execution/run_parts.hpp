@@ -92,13 +92,13 @@ class FakeStarter final : public CaseStarter {
         return try_receive(into);
     }
     bool joins_later(const StartedCase&) const override { return defer_joins; }
-    void join(StartedCase case_started, CompletedTest&) override {
+    void join(StartedCase&& case_started, CompletedTest&) override {
         const std::uint64_t id = case_started.key - 1;
         joined.push_back(id);
         in_flight_.erase(id);
         note("join " + cases_.selection[id].desc.name);
     }
-    void let_go(StartedCase case_started) override {
+    void let_go(StartedCase&& case_started) override {
         const std::uint64_t id = case_started.key - 1;
         let_go_ids.push_back(id);
         in_flight_.erase(id);
