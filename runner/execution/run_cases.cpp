@@ -58,7 +58,9 @@ class RunCases {
         for (std::uint64_t id = 0; id < selection_.size(); ++id) {
             const TestCase& test = selection_[id];
             if (runs_changed(test)) {
-                TestCase& own = own_cases_.emplace_back(test);
+                if (!own_cases_)
+                    own_cases_ = std::make_shared<std::deque<TestCase>>();
+                TestCase& own = own_cases_->emplace_back(test);
                 if (!runs_as_bench(test) && own.body.is_bench())
                     own.body = run_once(own.body.bench());
                 own.desc.padding = padding_of(test);
@@ -75,6 +77,15 @@ class RunCases {
     const Selection& selection() const { return selection_; }
     // The benchmarks that run as such, after the tests, in selection order.
     const std::vector<std::uint64_t>& benches() const { return benches_; }
+
+    // What keeps the cases alive for the workers that the run lets go: the table's
+    // keeper, and the run's own copies, which would otherwise end with the run.
+    std::shared_ptr<const void> keeper(std::shared_ptr<const void> table_keeper) const {
+        if (!own_cases_)
+            return table_keeper;
+        using Both = std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>;
+        return std::make_shared<const Both>(std::move(table_keeper), own_cases_);
+    }
 
   private:
     bool runs_as_bench(const TestCase& test) const {
@@ -93,7 +104,7 @@ class RunCases {
 
     const RunOptions& options_;
     Selection selection_;
-    std::deque<TestCase> own_cases_;  // a deque never moves them
+    std::shared_ptr<std::deque<TestCase>> own_cases_;  // a deque never moves them
     std::vector<std::uint64_t> benches_;
 };
 
@@ -128,7 +139,8 @@ IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCas
     RunEvents events(formatter, state, selection);
     FaultEnding fault_ending(events, running, starter, ending, start);
     Scheduler scheduler(options, selection, std::max<std::uint64_t>(concurrency, 1),
-                        {running, starter, deadlines, fault_ending, events}, std::move(keep_alive));
+                        {running, starter, deadlines, fault_ending, events},
+                        cases.keeper(std::move(keep_alive)));
 
     RUNNER_TRY(fault_ending.arm(seams.ending_grace));
     const IoStatus status = scheduler.run(tests, cases.benches());
