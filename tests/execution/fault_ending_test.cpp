@@ -23,7 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::Cases;
-using testing::enter_running;
 using testing::FakeStarter;
 using testing::RecordingFormatter;
 using Events = std::vector<std::string>;
@@ -38,7 +37,7 @@ struct Cut {
     Cut() {
         const RunClock::time_point now = RunClock::now();
         for (const std::uint64_t id : {2, 0, 3, 1})
-            enter_running(running, id, now, cases.selection[id].desc.name + " printed\n");
+            testing::enter_running(running, id, now, cases.selection[id].desc.name + " printed\n");
         starter.hanging = {0, 1, 2, 3, 4};
         starter.send({1, TestOutcome::ok(), std::nullopt, "b passed\n"});
         starter.send({4, TestOutcome::failed(), std::nullopt, "e stray\n"});
@@ -55,8 +54,8 @@ struct Cut {
 TEST(FaultEnding, DeliversWhatWasSentThenWhatRunsTheRaiserFirstAndFinishes) {
     struct Row {
         const char* what;
-        FatalEvent event;
-        Events events;
+        std::vector<FatalEvent> events;  // each ends the run alike
+        Events delivered;
     };
     const std::string exited = "the test called exit(3) while tests were running";
     const std::string exited_beside =
@@ -65,47 +64,45 @@ TEST(FaultEnding, DeliversWhatWasSentThenWhatRunsTheRaiserFirstAndFinishes) {
         "the run was interrupted by " + signal_description(SIGINT) + " before this test finished";
     const Row rows[] = {
         {"a crash in d",
-         {FatalEvent::Kind::fault, SIGSEGV, std::nullopt, 4},
+         {{FatalEvent::Kind::fault, SIGSEGV, std::nullopt, 4}},
          {"result b ok", "result d failed: " + crashed, "result c failed: " + crashed_beside,
           "result a failed: " + crashed_beside, "run finish"}},
         {"exit(3) in a",
-         {FatalEvent::Kind::exit_call, 0, 3, 1},
+         {{FatalEvent::Kind::exit_call, 0, 3, 1}},
          {"result b ok", "result a failed: " + exited, "result c failed: " + exited_beside,
           "result d failed: " + exited_beside, "run finish"}},
         // A thread of no case, or of one that no longer runs, names no raiser.
-        {"a crash outside the cases",
-         {FatalEvent::Kind::fault, SIGSEGV, std::nullopt, 0},
-         {"result b ok", "result c failed: " + crashed_beside, "result a failed: " + crashed_beside,
-          "result d failed: " + crashed_beside, "run finish"}},
-        {"a crash in e",
-         {FatalEvent::Kind::fault, SIGSEGV, std::nullopt, 5},
+        {"a crash outside the cases, or in e",
+         {{FatalEvent::Kind::fault, SIGSEGV, std::nullopt, 0},
+          {FatalEvent::Kind::fault, SIGSEGV, std::nullopt, 5}},
          {"result b ok", "result c failed: " + crashed_beside, "result a failed: " + crashed_beside,
           "result d failed: " + crashed_beside, "run finish"}},
         {"an interrupt",
-         {FatalEvent::Kind::interrupt, SIGINT, std::nullopt, 0},
+         {{FatalEvent::Kind::interrupt, SIGINT, std::nullopt, 0}},
          {"result b ok", "result c failed: " + interrupted, "result a failed: " + interrupted,
           "result d failed: " + interrupted, "run finish"}},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        Cut cut;
-        ASSERT_TRUE(cut.ending.complete(row.event).ok());
-        EXPECT_EQ(cut.formatter.events, row.events);
-        // The sent result keeps its own output; the others show what they printed.
-        ASSERT_EQ(cut.formatter.results.size(), 4u);
-        for (const testing::RecordedResult& result : cut.formatter.results) {
-            const std::string name = result.desc.name;
-            EXPECT_EQ(result.output, name == "b" ? "b passed\n" : name + " printed\n") << name;
-            EXPECT_EQ(result.exec_time.has_value(), name != "b") << name;  // the run is timed
+    for (const Row& row : rows)
+        for (const FatalEvent& event : row.events) {
+            SCOPED_TRACE(row.what);
+            Cut cut;
+            ASSERT_TRUE(cut.ending.complete(event).ok());
+            EXPECT_EQ(cut.formatter.events, row.delivered);
+            // The sent result keeps its own output; the others show what they printed.
+            ASSERT_EQ(cut.formatter.results.size(), 4u);
+            for (const testing::RecordedResult& result : cut.formatter.results) {
+                const std::string name = result.desc.name;
+                EXPECT_EQ(result.output, name == "b" ? "b passed\n" : name + " printed\n") << name;
+                EXPECT_EQ(result.exec_time.has_value(), name != "b") << name;  // the run is timed
+            }
+            // The sent one is let go, not joined: its thread may wait on the crashed one.
+            EXPECT_EQ(cut.starter.let_go_ids, (std::vector<std::uint64_t>{1}));
+            EXPECT_TRUE(cut.starter.joined.empty());
+            EXPECT_TRUE(cut.running.empty());
+            EXPECT_EQ(cut.state.passed, 1u);
+            EXPECT_EQ(cut.state.failed, 3u);
+            EXPECT_TRUE(cut.state.exec_time.has_value());
         }
-        // The sent one is let go, not joined: its thread may wait on the crashed one.
-        EXPECT_EQ(cut.starter.let_go_ids, (std::vector<std::uint64_t>{1}));
-        EXPECT_TRUE(cut.starter.joined.empty());
-        EXPECT_TRUE(cut.running.empty());
-        EXPECT_EQ(cut.state.passed, 1u);
-        EXPECT_EQ(cut.state.failed, 3u);
-        EXPECT_TRUE(cut.state.exec_time.has_value());
-    }
 }
 
 // Fails its second result.
