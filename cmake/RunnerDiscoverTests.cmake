@@ -13,7 +13,9 @@
 # case <name> becomes the test <prefix><name>, which runs
 # `<exe> --exact <name> <extra args>` in <dir> (default: the current binary
 # directory); an ignored case's test gets the property DISABLED. The PROPERTIES go to
-# every test. Names keep their spaces and semicolons.
+# every test. Names keep their spaces and semicolons. Each test runs with the
+# sharding variables TEST_TOTAL_SHARDS, TEST_SHARD_INDEX and TEST_SHARD_STATUS_FILE
+# unset (ENVIRONMENT_MODIFICATION; one given in PROPERTIES is applied after that).
 #
 # DISCOVERY_MODE POST_BUILD (the default) lists the cases each time the target is
 # linked, as a step of its build (a listing that fails fails the build). PRE_TEST
@@ -92,18 +94,33 @@ function(runner_discover_tests)
         _runner_discover_bracket(quoted "${extra}")
         string(APPEND args_code " ${quoted}")
     endforeach()
+    # A test engine that runs ctest in shards sets its sharding variables for ctest, not
+    # for these tests: each runs one case, which only shard 0 would hold, so in any
+    # other shard it would run nothing and pass. They are unset before the caller's
+    # own ENVIRONMENT_MODIFICATION, which may set them again.
+    set(unset_sharding "TEST_TOTAL_SHARDS=unset:;TEST_SHARD_INDEX=unset:;TEST_SHARD_STATUS_FILE=unset:")
+    set(modification_given FALSE)
     set(properties_code "")
     set(is_name TRUE)
     foreach(item IN LISTS arg_PROPERTIES)
         if(is_name)
             string(APPEND properties_code " ${item}")
+            set(name "${item}")
             set(is_name FALSE)
         else()
+            if(name STREQUAL "ENVIRONMENT_MODIFICATION")
+                set(item "${unset_sharding};${item}")
+                set(modification_given TRUE)
+            endif()
             _runner_discover_bracket(quoted "${item}")
             string(APPEND properties_code " ${quoted}")
             set(is_name TRUE)
         endif()
     endforeach()
+    if(NOT modification_given)
+        _runner_discover_bracket(quoted "${unset_sharding}")
+        string(APPEND properties_code " ENVIRONMENT_MODIFICATION ${quoted}")
+    endif()
 
     # Files of this call: several calls may discover the same target.
     get_property(count TARGET ${arg_TARGET} PROPERTY RUNNER_DISCOVERY_CALLS)

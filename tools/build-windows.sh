@@ -12,6 +12,7 @@ cmake --build build-windows -j "$(nproc)" \
     --target dashboard_layout_tests synthetic_suite fault_suite forms_suite duplicate_cases \
     duplicate_rows vocabulary_suite wide_spawn
 for exe in crates/app/tests/dashboard_layout_tests \
-    tests/support/{synthetic_suite,fault_suite,forms_suite,duplicate_cases,duplicate_rows,vocabulary_suite,wide_spawn}; do
+    tests/support/{synthetic_suite,fault_suite,forms_suite,duplicate_cases,duplicate_rows,vocabulary_suite} \
+    tests/windows/wide_spawn; do
     echo "built build-windows/$exe.exe"
 done

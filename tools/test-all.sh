@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything from scratch in build/ and runs every test, then the executables as
-# sharded Bazel tests, and the Windows executables and consumer projects under Wine.
+# Builds everything in build/ and passes every test: the CI stages up to the Windows
+# ones (.ci/run): the gate (checks, build, unit and fast black-box tests), the other
+# CTest tests, the generated-table check, the consumer projects, the sharded Bazel run,
+# and the Windows executables and consumer projects under Wine. Each stage installs
+# what it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)"
-bash tools/check-generated.sh
-bash tests/consumers/run.sh
-bash tests/bazel/run.sh build
-bash tools/test-windows.sh
-bash tests/consumers/run-windows.sh
+exec bash .ci/run gate tests generated consumers bazel windows consumers-windows

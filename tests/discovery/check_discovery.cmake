@@ -1,7 +1,8 @@
 # Reads the tests of this directory back from ctest (--show-only=json-v1) and checks
 # what runner_discover_tests registered for discovery_client, in both modes: one test
 # per case, named <prefix><case>, running `<executable> --exact <case> <extra args>`
-# in the working directory, with the given properties, the ignored case disabled.
+# in the working directory, with the given properties, the ignored case disabled;
+# then runs them with a test engine's sharding variables set.
 #   cmake -DCTEST_COMMAND=<ctest> -DTEST_DIR=<this build directory>
 #         -DEXECUTABLE=<discovery_client> -DPROJECT_ROOT=<project root> -P check_discovery.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -122,4 +123,45 @@ check_test(${prefix} "name;with;semicolons" FALSE "" "${PROJECT_ROOT}" ENVIRONME
 count_tests(count "discovery_pre_test/")
 if(NOT count EQUAL 4)
     message(SEND_ERROR "${count} tests named discovery_pre_test/..., not 4")
+endif()
+
+# The sharding variables are unset for every discovered test, before the caller's
+# own modifications.
+function(check_modification name modification_json)
+    find_test(index "${name}")
+    test_property(modification ${index} ENVIRONMENT_MODIFICATION)
+    string(JSON same ERROR_VARIABLE not_json EQUAL "${modification}" "${modification_json}")
+    if(NOT same)
+        message(SEND_ERROR "'${name}' has ENVIRONMENT_MODIFICATION ${modification}, "
+                           "not ${modification_json}")
+    endif()
+endfunction()
+set(unset_json "\"TEST_TOTAL_SHARDS=unset:\",\"TEST_SHARD_INDEX=unset:\",\"TEST_SHARD_STATUS_FILE=unset:\"")
+check_modification("discovery/passes" "[${unset_json}]")
+check_modification("discovery_pre_test/passes" "[${unset_json},\"DISCOVERY_C=set:3\"]")
+
+# A test engine that runs ctest as one shard of many sets its sharding variables for
+# ctest; each discovered test must still run its case, and touch no status file.
+set(status_file "${TEST_DIR}/shard_status_probe")
+file(REMOVE "${status_file}")
+execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env TEST_TOTAL_SHARDS=2 TEST_SHARD_INDEX=1
+            "TEST_SHARD_STATUS_FILE=${status_file}"
+            "${CTEST_COMMAND}" --test-dir "${TEST_DIR}" -R "^discovery(_pre_test)?/" -V
+    OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(SEND_ERROR "ctest with sharding variables set failed (${result}):\n${output}${error}")
+endif()
+# Three enabled cases under each prefix, each a run of that one case. The summary's
+# semicolons would split the matches into list elements: commas instead.
+string(REPLACE ";" "," summaries "${output}")
+string(REGEX MATCHALL "test result: ok\\. 1 passed, 0 failed, 0 ignored, 0 measured, [0-9]+ filtered out"
+       ran "${summaries}")
+list(LENGTH ran ran_count)
+if(NOT ran_count EQUAL 6)
+    message(SEND_ERROR "${ran_count} of 6 discovered tests ran their case with sharding "
+                       "variables set:\n${output}")
+endif()
+if(EXISTS "${status_file}")
+    message(SEND_ERROR "a discovered test touched the shard status file")
 endif()

@@ -1,20 +1,16 @@
-// The log file and its lines.
+// The log report and its lines.
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include <runner/base/log_file.hpp>
 #include <runner/core/report_fanout.hpp>
 #include <runner/core/text_forms.hpp>
 #include <runner/reports/log_lines.hpp>
 #include <runner/reports/log_report.hpp>
 #include "report_fixture.hpp"
+#include "support/scratch_dir.hpp"
 
 namespace runner {
 namespace {
@@ -64,66 +60,7 @@ TEST(LogLines, NamesAreWrittenUnchanged) {
               "test dashboard_layout_grid_baseline_defines_three_column_shell\n");
 }
 
-// The whole content of a file, read as bytes.
-std::string file_text(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class LogFileTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("reports_log_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    static std::string read(const std::filesystem::path& path) { return file_text(path); }
-
-    std::filesystem::path dir_;
-};
-
-TEST_F(LogFileTest, CreatesWritesAndTruncates) {
-    const auto path = dir_ / "run.log";
-    {
-        std::ofstream(path) << "an older and longer content\n";
-        IoResult<LogFile> file = LogFile::create(path);
-        ASSERT_TRUE(file);
-        EXPECT_EQ(read(path), "");
-        ASSERT_TRUE(file.value().write("ok a\n"));
-        LogFile moved = std::move(file.value());
-        ASSERT_TRUE(moved.write("ok b\n"));
-        EXPECT_EQ(read(path), "ok a\nok b\n");
-    }
-    EXPECT_EQ(read(path), "ok a\nok b\n");
-}
-
-TEST_F(LogFileTest, NewFileGetsModeFromUmask) {
-    const mode_t old = ::umask(022);
-    const IoResult<LogFile> file = LogFile::create(dir_ / "new.log");
-    ::umask(old);
-    ASSERT_TRUE(file);
-    struct stat info {};
-    ASSERT_EQ(::stat((dir_ / "new.log").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
-}
-
-TEST_F(LogFileTest, MissingDirectoryIsAnOsError) {
-    const IoResult<LogFile> file = LogFile::create(dir_ / "missing" / "run.log");
-    ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().debug(),
-              "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }");
-}
-
-TEST_F(LogFileTest, DirectoryInPlaceOfFileIsAnOsError) {
-    const IoResult<LogFile> file = LogFile::create(dir_);
-    ASSERT_FALSE(file);
-    EXPECT_EQ(file.error().kind(), ErrorKind::IsADirectory);
-}
+class LogFileTest : public ScratchDirTest {};
 
 // Reads the log whenever the shown report gets an event, to see what was recorded by then.
 class LogPeekingReport final : public ReportFormatter {

@@ -26,7 +26,7 @@ def spawn(settings, args, cwd=None):
     return harness.run_command(argv, cwd=cwd, env=env)
 
 
-@unittest.skipUnless(WINDOWS, "checks of the Windows build only; its Linux counterparts are in the other files")
+@unittest.skipUnless(WINDOWS, "checks of the Windows build only; its Linux counterparts are in tests/blackbox")
 class WideText(unittest.TestCase):
     def test_text_that_is_not_utf16_counts_as_invalid_text(self):
         # As bytes that are not UTF-8 do elsewhere: a setting counts as unset, an

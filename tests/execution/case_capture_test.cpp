@@ -1,3 +1,4 @@
+// What a case prints, as the run of a case captures it, or with capture off does not.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include <runner/base/capture.hpp>
-#include <runner/base/stream_routing.hpp>
 #include <runner/core/completed_test.hpp>
 #include <runner/execution/panic.hpp>
 #include "execution/case_helpers.hpp"
+#include "support/fd_redirect.hpp"
 
 namespace runner {
 namespace {
 
+using testing::FdRedirect;
 using testing::make_case;
 using testing::run_case;
 using Kind = TestOutcome::Kind;
@@ -112,39 +113,6 @@ TEST(Capture, ParallelCasesNeverMix) {
     }
 }
 
-// Points a file descriptor at a temporary file for the life of the object.
-class FdRedirect {
-  public:
-    explicit FdRedirect(int fd) : fd_(fd), saved_(dup(fd)), file_(std::tmpfile()) {
-        dup2(fileno(file_), fd_);
-    }
-    ~FdRedirect() {
-        restore();
-        std::fclose(file_);
-    }
-    std::string text() {
-        restore();
-        std::string out;
-        std::rewind(file_);
-        char buffer[4096];
-        while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, file_))
-            out.append(buffer, n);
-        return out;
-    }
-
-  private:
-    void restore() {
-        if (saved_ >= 0) {
-            dup2(saved_, fd_);
-            close(saved_);
-            saved_ = -1;
-        }
-    }
-    int fd_;
-    int saved_;
-    FILE* file_;
-};
-
 TEST(Capture, NoCaptureWritesStraightToTheProcessStreams) {
     RunOptions options;
     options.no_capture = true;
@@ -180,30 +148,6 @@ TEST(Capture, DirectWritesToFileDescriptorsAreNotCaptured) {
     EXPECT_EQ(result.outcome.kind(), Kind::ok);
     EXPECT_EQ(result.output, "captured\n");
     EXPECT_EQ(out.text(), "direct\n");
-}
-
-TEST(Capture, WritesAfterTheCaseEndedGoToTheProcessStreams) {
-    ASSERT_TRUE(install_capture_routing());
-    auto buffer = std::make_shared<CaptureBuffer>();
-    FdRedirect out(STDOUT_FILENO);
-    {
-        CaptureScope scope(buffer);
-        std::printf("during\n");
-        EXPECT_EQ(buffer->close(), "during\n");
-        std::printf("after\n");
-    }
-    std::printf("outside\n");
-    EXPECT_EQ(out.text(), "after\noutside\n");
-}
-
-TEST(Capture, RoutingIsInstalledOncePerProcess) {
-    ASSERT_TRUE(install_capture_routing());
-    FILE* routed = stdout;
-    std::streambuf* routed_buf = std::cout.rdbuf();
-    ASSERT_TRUE(install_capture_routing());
-    EXPECT_EQ(stdout, routed);
-    EXPECT_EQ(std::cout.rdbuf(), routed_buf);
-    EXPECT_EQ(std::clog.rdbuf(), std::cerr.rdbuf());
 }
 
 }  // namespace

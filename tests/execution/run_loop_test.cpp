@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 TestCase make(std::string name, TestFn body) {
     TestCase test{TestDescriptor{}, TestBody::static_test(std::move(body))};
     test.desc.name = std::move(name);
-    test.desc.source_file = "tests/run/run_loop_test.cpp";
+    test.desc.source_file = "tests/execution/run_loop_test.cpp";
     return test;
 }
 TestCase passing(std::string name) {
@@ -128,9 +128,10 @@ TEST(RunLoop, CountsEveryOutcomeAndKeepsFailureMessages) {
     // The two failures arrive in either order.
     std::vector<std::optional<std::string>> messages = r->formatter.failure_messages;
     std::sort(messages.begin(), messages.end());
-    EXPECT_EQ(messages, (std::vector<std::optional<std::string>>{
-                            std::nullopt,
-                            "test did not panic as expected at tests/run/run_loop_test.cpp:0:0"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::optional<std::string>>{
+                  std::nullopt,
+                  "test did not panic as expected at tests/execution/run_loop_test.cpp:0:0"}));
 }
 
 // The successes section is the only reader of a passing case's output: the state
