@@ -22,8 +22,6 @@ namespace runner {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Cases;
-using testing::FakeStarter;
 using testing::RecordingFormatter;
 using Events = std::vector<std::string>;
 
@@ -42,12 +40,12 @@ struct Cut {
         starter.send({1, TestOutcome::ok(), std::nullopt, "b passed\n"});
         starter.send({4, TestOutcome::failed(), std::nullopt, "e stray\n"});
     }
-    Cases cases{5};
+    testing::Cases cases{5};
     RecordingFormatter formatter;
     RunState state;
     RunEvents events{formatter, state, cases.selection};
     RunningCases running{true};
-    FakeStarter starter{cases};
+    testing::FakeStarter starter{cases};
     FaultEnding ending{events, running, starter, nullptr, RunClock::now()};
 };
 
