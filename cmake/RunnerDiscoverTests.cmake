@@ -13,9 +13,10 @@
 # case <name> becomes the test <prefix><name>, which runs
 # `<exe> --exact <name> <extra args>` in <dir> (default: the current binary
 # directory); an ignored case's test gets the property DISABLED. The PROPERTIES go to
-# every test. Names keep their spaces and semicolons. Each test runs with the
-# sharding variables TEST_TOTAL_SHARDS, TEST_SHARD_INDEX and TEST_SHARD_STATUS_FILE
-# unset (ENVIRONMENT_MODIFICATION; one given in PROPERTIES is applied after that).
+# every test. Names keep their spaces and semicolons. Each test runs with the test
+# engine's variables TEST_TOTAL_SHARDS, TEST_SHARD_INDEX, TEST_SHARD_STATUS_FILE,
+# XML_OUTPUT_FILE and TEST_PREMATURE_EXIT_FILE unset (ENVIRONMENT_MODIFICATION; one
+# given in PROPERTIES is applied after that).
 #
 # DISCOVERY_MODE POST_BUILD (the default) lists the cases each time the target is
 # linked, as a step of its build (a listing that fails fails the build). PRE_TEST
@@ -94,11 +95,13 @@ function(runner_discover_tests)
         _runner_discover_bracket(quoted "${extra}")
         string(APPEND args_code " ${quoted}")
     endforeach()
-    # A test engine that runs ctest in shards sets its sharding variables for ctest, not
-    # for these tests: each runs one case, which only shard 0 would hold, so in any
-    # other shard it would run nothing and pass. They are unset before the caller's
-    # own ENVIRONMENT_MODIFICATION, which may set them again.
-    set(unset_sharding "TEST_TOTAL_SHARDS=unset:;TEST_SHARD_INDEX=unset:;TEST_SHARD_STATUS_FILE=unset:")
+    # A test engine that runs ctest sets its variables for ctest, not for these tests:
+    # each runs one case, which only shard 0 would hold, so in any other shard it would
+    # run nothing and pass; each would write the engine's JUnit file over the last
+    # one's, and remove the exit marker that a case before it left behind. They are
+    # unset before the caller's own ENVIRONMENT_MODIFICATION, which may set them again.
+    set(unset_engine "TEST_TOTAL_SHARDS=unset:;TEST_SHARD_INDEX=unset:;TEST_SHARD_STATUS_FILE=unset:")
+    string(APPEND unset_engine ";XML_OUTPUT_FILE=unset:;TEST_PREMATURE_EXIT_FILE=unset:")
     set(modification_given FALSE)
     set(properties_code "")
     set(is_name TRUE)
@@ -109,7 +112,7 @@ function(runner_discover_tests)
             set(is_name FALSE)
         else()
             if(name STREQUAL "ENVIRONMENT_MODIFICATION")
-                set(item "${unset_sharding};${item}")
+                set(item "${unset_engine};${item}")
                 set(modification_given TRUE)
             endif()
             _runner_discover_bracket(quoted "${item}")
@@ -118,7 +121,7 @@ function(runner_discover_tests)
         endif()
     endforeach()
     if(NOT modification_given)
-        _runner_discover_bracket(quoted "${unset_sharding}")
+        _runner_discover_bracket(quoted "${unset_engine}")
         string(APPEND properties_code " ENVIRONMENT_MODIFICATION ${quoted}")
     endif()
 

@@ -125,8 +125,8 @@ if(NOT count EQUAL 4)
     message(SEND_ERROR "${count} tests named discovery_pre_test/..., not 4")
 endif()
 
-# The sharding variables are unset for every discovered test, before the caller's
-# own modifications.
+# The test engine's variables are unset for every discovered test, before the
+# caller's own modifications.
 function(check_modification name modification_json)
     find_test(index "${name}")
     test_property(modification ${index} ENVIRONMENT_MODIFICATION)
@@ -137,16 +137,22 @@ function(check_modification name modification_json)
     endif()
 endfunction()
 set(unset_json "\"TEST_TOTAL_SHARDS=unset:\",\"TEST_SHARD_INDEX=unset:\",\"TEST_SHARD_STATUS_FILE=unset:\"")
+string(APPEND unset_json ",\"XML_OUTPUT_FILE=unset:\",\"TEST_PREMATURE_EXIT_FILE=unset:\"")
 check_modification("discovery/passes" "[${unset_json}]")
 check_modification("discovery_pre_test/passes" "[${unset_json},\"DISCOVERY_C=set:3\"]")
 
-# A test engine that runs ctest as one shard of many sets its sharding variables for
-# ctest; each discovered test must still run its case, and touch no status file.
+# A test engine that runs ctest as one shard of many sets its variables for ctest;
+# each discovered test must still run its case, and touch none of the engine's files.
 set(status_file "${TEST_DIR}/shard_status_probe")
-file(REMOVE "${status_file}")
+set(xml_file "${TEST_DIR}/engine_report_probe.xml")
+set(exit_file "${TEST_DIR}/engine_exit_probe")
+file(REMOVE "${status_file}" "${xml_file}")
+# The marker of a program that ends early: a discovered test must leave it be.
+file(WRITE "${exit_file}" "")
 execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env TEST_TOTAL_SHARDS=2 TEST_SHARD_INDEX=1
-            "TEST_SHARD_STATUS_FILE=${status_file}"
+            "TEST_SHARD_STATUS_FILE=${status_file}" "XML_OUTPUT_FILE=${xml_file}"
+            "TEST_PREMATURE_EXIT_FILE=${exit_file}"
             "${CTEST_COMMAND}" --test-dir "${TEST_DIR}" -R "^discovery(_pre_test)?/" -V
     OUTPUT_VARIABLE output ERROR_VARIABLE error RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -162,6 +168,12 @@ if(NOT ran_count EQUAL 6)
     message(SEND_ERROR "${ran_count} of 6 discovered tests ran their case with sharding "
                        "variables set:\n${output}")
 endif()
-if(EXISTS "${status_file}")
-    message(SEND_ERROR "a discovered test touched the shard status file")
+foreach(engine_file IN ITEMS "${status_file}" "${xml_file}")
+    if(EXISTS "${engine_file}")
+        message(SEND_ERROR "a discovered test wrote the engine's file ${engine_file}")
+    endif()
+endforeach()
+if(NOT EXISTS "${exit_file}")
+    message(SEND_ERROR "a discovered test removed the engine's exit marker")
 endif()
+file(REMOVE "${exit_file}")
