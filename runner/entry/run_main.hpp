@@ -7,21 +7,30 @@
 #include <vector>
 
 #include <runner/base/settings.hpp>
+#include <runner/core/report_format.hpp>
 #include <runner/core/test_types.hpp>
+#include <runner/entry/user_reporters.hpp>
 
 namespace runner {
-
-// Returns only when the exit status is 0; otherwise ends the process with 101. The
-// cases must outlive the process's threads, as for run_static_table.
-void run_main(std::span<const std::string> args, std::span<const TestCase> cases);
-// The same for cases the runner keeps until the process ends.
-void run_main(std::span<const std::string> args, std::vector<TestCase> cases);
 
 // What a program chooses for its runner.
 struct RunnerConfig {
     // The prefix of every environment setting's name.
     std::string_view settings_prefix = default_settings_prefix;
+    // Report formats and records beside the built-in formats and those registered
+    // (runner/entry/user_reporters.hpp), which come first.
+    std::vector<ReportFormat> formats{};
+    std::vector<ReportRecord> records{};
 };
+
+// Returns only when the exit status is 0; otherwise ends the process with 101. The
+// cases must outlive the process's threads, as for run_static_table. The settings
+// prefix of config is not set here.
+void run_main(std::span<const std::string> args, std::span<const TestCase> cases,
+              const RunnerConfig& config = {});
+// The same for cases the runner keeps until the process ends.
+void run_main(std::span<const std::string> args, std::vector<TestCase> cases,
+              const RunnerConfig& config = {});
 
 // Runs a fixed table with the process arguments. Returns when the exit status is 0.
 // The table is used where it is, never copied: keep it until the process ends (a
