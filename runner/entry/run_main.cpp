@@ -64,6 +64,12 @@ int report_descriptor(const ReportFormat& format) {
     return divert_standard_output().value_or(1);
 }
 
+// Where the records a program added write: beside a machine-read report, standard
+// error, so that the report stays whole.
+int record_descriptor(const ReportFormat& format) {
+    return format.owns_standard_output ? 2 : 1;
+}
+
 std::size_t longest_bench_name(std::span<const TestCase> cases) {
     std::size_t width = 0;
     for (const TestCase& test : cases)
@@ -103,8 +109,8 @@ std::vector<ReportFormatter*> records_of(const std::unique_ptr<Record>& record) 
     return {record.get()};
 }
 
-// The records a program added, made for this run or listing, on standard output as it
-// stands once the report has taken what it needs of it.
+// The records a program added, made for this run or listing; an error ends the
+// program before anything is reported.
 std::vector<std::unique_ptr<ReportFormatter>> open_user_records(const Reporters& reporters,
                                                                 const FormatRequest& request,
                                                                 bool listing) {
@@ -129,10 +135,11 @@ IoStatus list(const RunOptions& options, std::span<const TestCase> cases,
               const Reporters& reporters) {
     const std::unique_ptr<LogReport> log = open_log(options);
     FdSink out(1);
-    const FormatRequest request{out, options};
+    FdSink beside(record_descriptor(*options.format));
     const std::vector<std::unique_ptr<ReportFormatter>> added =
-        open_user_records(reporters, request, true);
-    const std::unique_ptr<ReportFormatter> shown = make_shown(reporters.formats, request, true);
+        open_user_records(reporters, {beside, options}, true);
+    const std::unique_ptr<ReportFormatter> shown =
+        make_shown(reporters.formats, {out, options}, true);
     ReportFanout formatter(*shown, records_of(log), {}, true, followers(added));
     return list_cases_with(options, cases, formatter);
 }
@@ -148,7 +155,7 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases,
     const std::unique_ptr<LogReport> log = open_log(options);
     const std::unique_ptr<JunitFileReport> xml = open_xml_output(options);
     FdSink out(report_descriptor(*options.format));
-    FdSink beside(1);  // standard error when the report owns standard output
+    FdSink beside(record_descriptor(*options.format));
     const std::size_t bench_name_width = longest_bench_name(cases);
     const std::vector<std::unique_ptr<ReportFormatter>> added =
         open_user_records(reporters, {beside, options, bench_name_width, concurrency > 1}, false);

@@ -56,11 +56,15 @@ class UserRecord(unittest.TestCase):
                                          b"record: listed fails\n\n2 tests, 0 benchmarks\n")
 
     def test_keeps_out_of_a_report_that_owns_standard_output(self):
-        result = run(["-Z", "unstable-options", "--format", "json"] + ONE_THREAD,
-                     REPORTERS_TEST_RECORD="on", REPORTERS_TEST_UNSTABLE_FEATURES="1")
-        self.assertEqual(result.stderr, b"record: result passes\nrecord: result fails\n")
-        self.assertNotIn(b"record:", result.stdout)
-        self.assertEqual(result.status, 101)
+        json = ["-Z", "unstable-options", "--format", "json"]
+        for args, stderr, status in [
+            (json + ONE_THREAD, b"record: result passes\nrecord: result fails\n", 101),
+            (json + ["--list"], b"record: listed passes\nrecord: listed fails\n", 0),
+        ]:
+            with self.subTest(args=args):
+                result = run(args, REPORTERS_TEST_RECORD="on", REPORTERS_TEST_UNSTABLE_FEATURES="1")
+                self.assertEqual((result.stderr, result.status), (stderr, status))
+                self.assertNotIn(b"record:", result.stdout)
 
     def test_unset_changes_nothing(self):
         plain = run(["--list"])
