@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include <runner/entry/user_reporters.hpp>
 #include <runner/runner.hpp>
 
 namespace {

@@ -5,17 +5,15 @@
 namespace runner {
 
 Reporters gather_reporters(FormatTable builtin, std::span<const ReportFormat* const> registered,
-                           std::span<const ReportFormat> added,
+                           std::span<const ReportFormat* const> added,
                            std::span<const ReportRecord* const> registered_records,
-                           std::span<const ReportRecord> added_records) {
+                           std::span<const ReportRecord* const> added_records) {
     Reporters reporters;
     reporters.formats.assign(builtin.begin(), builtin.end());
     reporters.formats.insert(reporters.formats.end(), registered.begin(), registered.end());
-    for (const ReportFormat& format : added)
-        reporters.formats.push_back(&format);
+    reporters.formats.insert(reporters.formats.end(), added.begin(), added.end());
     reporters.records.assign(registered_records.begin(), registered_records.end());
-    for (const ReportRecord& record : added_records)
-        reporters.records.push_back(&record);
+    reporters.records.insert(reporters.records.end(), added_records.begin(), added_records.end());
     return reporters;
 }
 

@@ -21,9 +21,9 @@ struct Reporters {
 // The built-in formats, then the registered ones, then those added; the registered
 // records, then those added.
 Reporters gather_reporters(FormatTable builtin, std::span<const ReportFormat* const> registered,
-                           std::span<const ReportFormat> added,
+                           std::span<const ReportFormat* const> added,
                            std::span<const ReportRecord* const> registered_records,
-                           std::span<const ReportRecord> added_records);
+                           std::span<const ReportRecord* const> added_records);
 
 // The error line of a table that --format could not choose from: two formats of one
 // name, or a format that makes no run formatter.

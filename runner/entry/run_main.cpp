@@ -19,6 +19,7 @@
 #include <runner/entry/duplicate_names.hpp>
 #include <runner/entry/engine_files.hpp>
 #include <runner/entry/reporters.hpp>
+#include <runner/entry/user_reporters.hpp>
 #include <runner/execution/abort_payload.hpp>
 #include <runner/execution/failure_hook.hpp>
 #include <runner/execution/failure_report.hpp>

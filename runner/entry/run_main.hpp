@@ -7,20 +7,23 @@
 #include <vector>
 
 #include <runner/base/settings.hpp>
-#include <runner/core/report_format.hpp>
 #include <runner/core/test_types.hpp>
-#include <runner/entry/user_reporters.hpp>
 
 namespace runner {
+
+// A report format and a record a program adds: <runner/entry/user_reporters.hpp>,
+// which a test file, adding none, does without.
+struct ReportFormat;
+struct ReportRecord;
 
 // What a program chooses for its runner.
 struct RunnerConfig {
     // The prefix of every environment setting's name.
     std::string_view settings_prefix = default_settings_prefix;
-    // Report formats and records beside the built-in formats and those registered
-    // (runner/entry/user_reporters.hpp), which come first.
-    std::vector<ReportFormat> formats{};
-    std::vector<ReportRecord> records{};
+    // Report formats and records beside the built-in formats and those registered,
+    // which come first; each must live until the run ends.
+    std::vector<const ReportFormat*> formats{};
+    std::vector<const ReportRecord*> records{};
 };
 
 // Returns only when the exit status is 0; otherwise ends the process with 101. The

@@ -1,5 +1,7 @@
-// Report formats and records that a program adds to the built-in ones, declared in
-// one line each while static objects are initialised, as cases are:
+// Report formats and records that a program adds to the built-in ones: the header a
+// file that adds one includes beside <runner/runner.hpp>, with the formatter interface
+// (runner::ReportFormatter) and the sink it writes to. Each is declared in one line
+// and registered while static objects are initialised, as cases are:
 //
 //     RUNNER_REPORT_FORMAT(tap_format, {.name = "tap", .summary = "Output TAP", .run = &make_tap});
 //     RUNNER_REPORT_RECORD(annotations, {.run = &make_annotations});

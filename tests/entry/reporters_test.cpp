@@ -64,17 +64,19 @@ TEST(UserReporters, OneLineRegistersAFormatOrARecord) {
 }
 
 TEST(UserReporters, TheBuiltInFormatsComeFirstThenTheRegisteredThenTheAdded) {
-    const std::vector<ReportFormat> added{{.name = "added", .run = &tap_run}};
-    const std::vector<ReportRecord> added_records{{.run = &none}};
-    const Reporters reporters = gather_reporters(builtin_formats(), registered_formats(), added,
-                                                 registered_records(), added_records);
+    const ReportFormat added{.name = "added", .run = &tap_run};
+    const ReportRecord added_record{.run = &none};
+    const std::vector<const ReportFormat*> added_formats{&added};
+    const std::vector<const ReportRecord*> added_records{&added_record};
+    const Reporters reporters =
+        gather_reporters(builtin_formats(), registered_formats(), added_formats,
+                         registered_records(), added_records);
     std::vector<std::string_view> names;
     for (const ReportFormat* format : reporters.formats)
         names.push_back(format->name);
     EXPECT_EQ(names,
               (std::vector<std::string_view>{"pretty", "terse", "json", "junit", "tap", "added"}));
-    EXPECT_EQ(reporters.records,
-              (std::vector<const ReportRecord*>{&trail_record, &added_records[0]}));
+    EXPECT_EQ(reporters.records, (std::vector<const ReportRecord*>{&trail_record, &added_record}));
 }
 
 TEST(UserReporters, ATableThatCannotBeChosenFromIsRefused) {

@@ -1,7 +1,8 @@
-// A runner client written with the public header alone that adds a report format
+// A runner client written with the public headers alone that adds a report format
 // (tally) and a record (REPORTERS_TEST_RECORD: "on" feeds it, "unmade" makes its
 // factory fail, "broken" makes its writes fail); tests/blackbox/test_reporters.py
 // holds what each prints.
+#include <runner/entry/user_reporters.hpp>
 #include <runner/runner.hpp>
 
 #include <cstdint>
