@@ -5,14 +5,21 @@
 set(RUNNER_PUBLIC_HEADERS
     runner/runner.hpp
     runner/base/debug_text.hpp
+    runner/base/io_error.hpp
+    runner/base/output_sink.hpp
     runner/base/panic_exception.hpp
     runner/base/settings.hpp
     runner/base/type_name.hpp
     runner/base/value_text.hpp
     runner/core/case_forms.hpp
     runner/core/case_registry.hpp
+    runner/core/completed_test.hpp
+    runner/core/report_format.hpp
+    runner/core/report_formatter.hpp
+    runner/core/run_state.hpp
     runner/core/test_types.hpp
     runner/entry/run_main.hpp
+    runner/entry/user_reporters.hpp
     runner/execution/assertions.hpp
     runner/execution/failure_report.hpp
     runner/execution/panic.hpp

@@ -3,10 +3,11 @@
 // (RUNNER_TEST_F, RUNNER_TEST_P, RUNNER_TEST_T), the assertions, the settings prefix
 // (RUNNER_SETTINGS_PREFIX), and for a program with a table of its own
 // runner::make_case, runner::run_static_table and runner::RunnerConfig. A test
-// program links runner::main, or runner::runner with a main of its own.
+// program links runner::main, or runner::runner with a main of its own. A file that
+// adds a report format or a record includes <runner/entry/user_reporters.hpp> too.
 //
-// This header and what it includes are the installed interface; every other header
-// of the runner is internal (tools/check-public-headers.py keeps the two apart).
+// These two headers and what they include are the installed interface; every other
+// header of the runner is internal (tools/check-public-headers.py keeps them apart).
 #pragma once
 
 #include <runner/core/case_forms.hpp>

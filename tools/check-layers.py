@@ -17,8 +17,9 @@ LAYERS = {
     "execution": ["core", "base"],
     "console": ["core", "base"],
     "reports": ["core", "base"],
-    "cli": ["options", "execution", "core", "base"],
-    "entry": ["cli", "options", "execution", "console", "reports", "core", "base"],
+    "formats": ["console", "reports", "core", "base"],
+    "cli": ["formats", "options", "execution", "core", "base"],
+    "entry": ["cli", "formats", "options", "execution", "console", "reports", "core", "base"],
 }
 
 # Outside every layer, above them all.

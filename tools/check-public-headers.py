@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""Fails when the runner's installed headers and the public header's include closure differ.
+"""Fails when the runner's installed headers and the public headers' include closure differ.
 
 runner/public_headers.cmake lists the headers an installed package holds. They must be
-exactly runner/runner.hpp and every runner header it includes, directly or through
-another: a header of the closure that includes an unlisted one would not compile once
-installed, and a listed header outside the closure is an internal one made public.
-Prints the closure with --closure."""
+exactly the public headers (runner/runner.hpp, which a test file includes, and
+runner/entry/user_reporters.hpp, which a file that adds a reporter includes) and every
+runner header they include, directly or through another: a header of the closure that
+includes an unlisted one would not compile once installed, and a listed header outside
+the closure is an internal one made public. Prints the closure with --closure."""
 import pathlib
 import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-PUBLIC = "runner/runner.hpp"
+PUBLIC = ("runner/runner.hpp", "runner/entry/user_reporters.hpp")
 LIST = "runner/public_headers.cmake"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"](runner/[^>"]+)[>"]', re.M)
@@ -25,7 +26,7 @@ def includes(header):
 
 
 def closure():
-    seen, todo = set(), [PUBLIC]
+    seen, todo = set(), list(PUBLIC)
     while todo:
         header = todo.pop()
         if header not in seen:
@@ -48,20 +49,22 @@ def main():
         return 0
     installed = listed()
     problems = []
-    if PUBLIC not in installed:
-        problems.append(f"{LIST}: does not list the public header {PUBLIC}")
+    for header in PUBLIC:
+        if header not in installed:
+            problems.append(f"{LIST}: does not list the public header {header}")
     for header in sorted(reached):
         for line, target in includes(header):
             if target not in installed:
                 problems.append(f"{header}:{line}: includes {target}, which {LIST} does not install")
     for header in sorted(installed - reached):
-        problems.append(f"{LIST}: lists {header}, which {PUBLIC} does not include")
+        problems.append(f"{LIST}: lists {header}, which no public header includes")
     for problem in problems:
         print(problem)
     if problems:
-        print(f"{len(problems)} difference(s) between the installed headers and what {PUBLIC} includes")
+        print(f"{len(problems)} difference(s) between the installed headers and what the public headers include")
         return 1
-    print(f"public headers: {LIST} lists exactly {PUBLIC} and the {len(reached) - 1} header(s) it includes")
+    print(f"public headers: {LIST} lists exactly {', '.join(PUBLIC)} and the "
+          f"{len(reached) - len(PUBLIC)} header(s) they include")
     return 0
 
 

@@ -26,8 +26,10 @@
 #include <runner/cli/command_line_context.hpp>
 #include <runner/cli/command_line_table.hpp>
 #include <runner/cli/help_text.hpp>
+#include <runner/core/report_format.hpp>
 #include <runner/execution/failure_report.hpp>
 #include <runner/execution/panic.hpp>
+#include <runner/formats/format_table.hpp>
 #include <runner/options/scan_arguments.hpp>
 #include "support/fuzz_input.hpp"
 #include "support/utf8_reference.hpp"
@@ -56,6 +58,15 @@ const std::array<std::string_view, 5> engine_variables = {
     runner::engine_variable::shard_status_file,   runner::engine_variable::xml_output_file,
     runner::engine_variable::premature_exit_file,
 };
+
+// The built-in format of that name.
+const runner::ReportFormat* format_named(std::string_view name) {
+    for (const runner::ReportFormat* format : runner::builtin_formats())
+        if (format->name == name)
+            return format;
+    fuzz::check(false, "no such built-in format");
+    return nullptr;
+}
 
 // What parse_command_line must do, and which settings it must read on the way.
 struct Expected {
@@ -247,20 +258,18 @@ class Model {
             else if (color != "auto")
                 return "argument for --color must be auto, always, or never (was " + color + ")";
         }
-        o.format =
-            has(OptionRow::quiet) ? runner::ReportFormat::terse : runner::ReportFormat::pretty;
+        o.format = format_named(has(OptionRow::quiet) ? "terse" : "pretty");
         if (has(OptionRow::format)) {
             const std::string format = value(OptionRow::format);
             if (format == "pretty") {
-                o.format = runner::ReportFormat::pretty;
+                o.format = format_named("pretty");
             } else if (format == "terse") {
-                o.format = runner::ReportFormat::terse;
+                o.format = format_named("terse");
             } else if (format == "json" || format == "junit") {
                 if (!unstable)
                     return "The \"" + format + "\" format is only accepted on " +
                            std::string(channel) + " with -Z unstable-options";
-                o.format =
-                    format == "json" ? runner::ReportFormat::json : runner::ReportFormat::junit;
+                o.format = format_named(format);
             } else {
                 return "argument for --format must be pretty, terse, json or junit (was " + format +
                        ")";

@@ -8,6 +8,7 @@
 #include <runner/base/settings.hpp>
 #include <runner/cli/command_line_table.hpp>
 #include <runner/cli/engine_settings.hpp>
+#include <runner/cli/format_choice.hpp>
 #include <runner/cli/number_rule.hpp>
 #include <runner/cli/time_thresholds.hpp>
 #include <runner/cli/unstable_channel.hpp>
@@ -24,8 +25,8 @@ std::string gated_flag_refusal(std::string_view name) {
 // Reads the scan result row by row, in the order in which problems are reported.
 class OptionsBuilder {
   public:
-    OptionsBuilder(const ParsedArguments& parsed, const EnvironmentLookup& env)
-        : parsed_(parsed), env_(env) {}
+    OptionsBuilder(const ParsedArguments& parsed, const EnvironmentLookup& env, FormatTable formats)
+        : parsed_(parsed), env_(env), formats_(formats) {}
 
     std::optional<Refusal> build() {
         if (auto refusal = unstable_gate())
@@ -189,30 +190,17 @@ class OptionsBuilder {
     }
 
     std::optional<Refusal> format() {
-        const std::optional<std::string> name = value(OptionRow::format);
-        if (!name) {
-            options_.format =
-                occurred(OptionRow::quiet) ? ReportFormat::terse : ReportFormat::pretty;
-            return std::nullopt;
-        }
-        if (*name == "pretty") {
-            options_.format = ReportFormat::pretty;
-        } else if (*name == "terse") {
-            options_.format = ReportFormat::terse;
-        } else if (*name == "json" || *name == "junit") {
-            if (!unstable_)
-                return Refusal{"The \"" + *name + "\" format is only accepted on " +
-                               unstable_channel() + " with -Z unstable-options"};
-            options_.format = *name == "json" ? ReportFormat::json : ReportFormat::junit;
-        } else {
-            return Refusal{"argument for --format must be pretty, terse, json or junit (was " +
-                           *name + ")"};
-        }
+        auto chosen = choose_format(formats_, value(OptionRow::format), occurred(OptionRow::quiet),
+                                    unstable_);
+        if (auto* refusal = std::get_if<std::string>(&chosen))
+            return Refusal{std::move(*refusal)};
+        options_.format = std::get<const ReportFormat*>(chosen);
         return std::nullopt;
     }
 
     const ParsedArguments& parsed_;
     const EnvironmentLookup& env_;
+    FormatTable formats_;
     RunOptions options_;
     bool unstable_ = false;
 };
@@ -221,8 +209,8 @@ class OptionsBuilder {
 
 std::variant<RunOptions, Refusal> build_run_options(const ParsedArguments& parsed,
                                                     const EnvironmentLookup& env,
-                                                    OutputSink& warnings) {
-    OptionsBuilder builder(parsed, env);
+                                                    OutputSink& warnings, FormatTable formats) {
+    OptionsBuilder builder(parsed, env, formats);
     if (std::optional<Refusal> refusal = builder.build())
         return *std::move(refusal);
     if (parsed.occurred(row_index(OptionRow::logfile))) {

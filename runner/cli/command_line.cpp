@@ -26,12 +26,12 @@ CommandLineOutcome parse_command_line(std::span<const std::string> args,
 
     if (parsed.occurred(row_index(OptionRow::help))) {
         outcome.kind = CommandLineOutcome::Kind::help_shown;
-        if (IoStatus status = context.out.write(help_text(program_name)); !status)
+        if (IoStatus status = context.out.write(help_text(program_name, context.formats)); !status)
             outcome.help_write_error = status.error();
         return outcome;
     }
 
-    auto built = build_run_options(parsed, context.environment, context.err);
+    auto built = build_run_options(parsed, context.environment, context.err, context.formats);
     if (auto* refusal = std::get_if<Refusal>(&built)) {
         outcome.kind = CommandLineOutcome::Kind::refused;
         outcome.message = std::move(refusal->message);
@@ -41,10 +41,10 @@ CommandLineOutcome parse_command_line(std::span<const std::string> args,
     return outcome;
 }
 
-CommandLineOutcome parse_command_line(std::span<const std::string> args) {
+CommandLineOutcome parse_command_line(std::span<const std::string> args, FormatTable formats) {
     FdSink out(1);
     FdSink err(2);
-    return parse_command_line(args, CommandLineContext{process_environment, out, err});
+    return parse_command_line(args, CommandLineContext{process_environment, out, err, formats});
 }
 
 }  // namespace runner

@@ -6,7 +6,9 @@
 #include <variant>
 
 #include <runner/base/io_error.hpp>
+#include <runner/core/report_format.hpp>
 #include <runner/core/run_options.hpp>
+#include <runner/formats/format_table.hpp>
 
 namespace runner {
 
@@ -20,8 +22,10 @@ struct CommandLineOutcome {
 
 // args: the whole argument list, program name first. May write the help text to
 // standard output and the log-file warning to standard error; aborts the main
-// thread on an invalid time-threshold or shuffle-seed setting.
-CommandLineOutcome parse_command_line(std::span<const std::string> args);
+// thread on an invalid time-threshold or shuffle-seed setting. --format chooses from
+// formats.
+CommandLineOutcome parse_command_line(std::span<const std::string> args,
+                                      FormatTable formats = builtin_formats());
 
 // The number of worker threads when --test-threads is absent: the thread-count
 // setting, or the logical processors available to this process. Aborts the main

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <runner/base/settings.hpp>
+#include <runner/cli/format_choice.hpp>
 #include <runner/cli/unstable_channel.hpp>
+#include <runner/formats/format_table.hpp>
 
 namespace runner {
 namespace {
@@ -30,7 +32,13 @@ std::string time_settings_lines() {
     return text;
 }
 
-std::vector<OptionSpec> all_rows() {
+// The end of --report-time's text: the formats that show no times.
+std::string not_available_for(FormatTable formats) {
+    const std::string untimed = untimed_formats(formats);
+    return untimed.empty() ? "" : "\n\nNot available for " + untimed;
+}
+
+std::vector<OptionSpec> all_rows(FormatTable formats) {
     std::vector<OptionSpec> rows = {
         flag("", "include-ignored", "Run ignored and not ignored tests"),
         flag("", "ignored", "Run only ignored tests"),
@@ -51,19 +59,15 @@ std::vector<OptionSpec> all_rows() {
                "Skip tests whose names contain FILTER (this flag can be used multiple times)",
                OptionKind::multiple),
         flag("q", "quiet",
-             "Display one character per test instead of one line. Alias to --format=terse"),
+             "Display one character per test instead of one line. Alias to --format=" +
+                 std::string(quiet_format(formats).name)),
         flag("", "exact", "Exactly match filters rather than by substring"),
         valued("", "color", "auto|always|never",
                "Configure coloring of output:\n"
                "    auto   = colorize if stdout is a tty and tests are run on serially (default);\n"
                "    always = always colorize output;\n"
                "    never  = never colorize output;\n"),
-        valued("", "format", "pretty|terse|json|junit",
-               "Configure formatting of output:\n"
-               "    pretty = Print verbose output;\n"
-               "    terse  = Display one character per test;\n"
-               "    json   = Output a json document;\n"
-               "    junit  = Output a JUnit document\n"),
+        valued("", "format", format_hint(formats), format_description(formats)),
         flag("", "show-output", "Show captured stdout of successful tests"),
         valued("Z", "", "unstable-options",
                "Enable the flags offered only on " + unstable_channel() +
@@ -78,8 +82,8 @@ std::vector<OptionSpec> all_rows() {
                  "`VARIABLE=WARN_TIME,CRITICAL_TIME`.\n"
                  "Durations must be specified in milliseconds, e.g. `500,2000` means that the "
                  "warn time\n"
-                 "is 0.5 seconds, and the critical time is 2 seconds.\n\n"
-                 "Not available for --format=terse"),
+                 "is 0.5 seconds, and the critical time is 2 seconds." +
+                 not_available_for(formats)),
         flag("", "ensure-time",
              "Treat excess of the test execution time limit as error.\n\n"
              "Threshold values for this option can be configured via\n" +
@@ -99,17 +103,14 @@ std::vector<OptionSpec> all_rows() {
 }  // namespace
 
 const OptionTable& command_line_table() {
-    static const OptionTable table(all_rows());
+    static const OptionTable table(all_rows(builtin_formats()));
     return table;
 }
 
-const OptionTable& help_table() {
-    static const OptionTable table([] {
-        std::vector<OptionSpec> rows = all_rows();
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row_index(OptionRow::nocapture)));
-        return rows;
-    }());
-    return table;
+OptionTable help_table(FormatTable formats) {
+    std::vector<OptionSpec> rows = all_rows(formats);
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row_index(OptionRow::nocapture)));
+    return OptionTable(std::move(rows));
 }
 
 }  // namespace runner

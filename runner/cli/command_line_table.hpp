@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include <runner/core/report_format.hpp>
 #include <runner/options/option_table.hpp>
 
 namespace runner {
@@ -39,10 +40,11 @@ constexpr std::size_t row_index(OptionRow row) {
     return static_cast<std::size_t>(row);
 }
 
-// Every row, for scanning.
+// Every row, for scanning (the names of formats play no part in it).
 const OptionTable& command_line_table();
 
-// The rows the help text shows: all but the deprecated spelling.
-const OptionTable& help_table();
+// The rows the help text shows: all but the deprecated spelling, with formats as what
+// --format offers.
+OptionTable help_table(FormatTable formats);
 
 }  // namespace runner

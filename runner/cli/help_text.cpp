@@ -46,11 +46,11 @@ Test Attributes:
 
 }  // namespace
 
-std::string help_text(std::string_view program_name) {
+std::string help_text(std::string_view program_name, FormatTable formats) {
     std::string brief = "Usage: ";
     brief.append(program_name);
     brief.append(" [OPTIONS] [FILTERS...]");
-    std::string text = format_usage(brief, help_table());
+    std::string text = format_usage(brief, help_table(formats));
     // The no-capture setting's name carries the program's prefix.
     constexpr std::string_view placeholder = "{no_capture}";
     const std::size_t at = after_options.find(placeholder);

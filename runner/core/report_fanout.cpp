@@ -5,21 +5,25 @@
 namespace runner {
 
 ReportFanout::ReportFanout(ReportFormatter& shown, std::vector<ReportFormatter*> records,
-                           std::vector<ReportFormatter*> timed_records, bool show_times)
+                           std::vector<ReportFormatter*> timed_records, bool show_times,
+                           std::vector<ReportFormatter*> followers)
     : shown_(shown),
       records_(std::move(records)),
       untimed_(records_.size()),
-      show_times_(show_times) {
+      show_times_(show_times),
+      followers_(std::move(followers)) {
     records_.insert(records_.end(), timed_records.begin(), timed_records.end());
 }
 
-// Shown report first, then every record.
-#define RUNNER_FAN_OUT(call)                      \
-    do {                                          \
-        RUNNER_TRY(shown_.call);                  \
-        for (ReportFormatter * record : records_) \
-            RUNNER_TRY(record->call);             \
-        return {};                                \
+// Shown report first, then every record, then every follower.
+#define RUNNER_FAN_OUT(call)                          \
+    do {                                              \
+        RUNNER_TRY(shown_.call);                      \
+        for (ReportFormatter * record : records_)     \
+            RUNNER_TRY(record->call);                 \
+        for (ReportFormatter * follower : followers_) \
+            RUNNER_TRY(follower->call);               \
+        return {};                                    \
     } while (false)
 
 IoStatus ReportFanout::on_discovery_start() {
@@ -55,13 +59,21 @@ IoStatus ReportFanout::on_result(const TestDescriptor& desc, const TestOutcome& 
     for (std::size_t i = 0; i < records_.size(); ++i)
         RUNNER_TRY(records_[i]->on_result(desc, outcome, i < untimed_ ? shown_time : exec_time,
                                           output, state));
-    return shown_.on_result(desc, outcome, shown_time, output, state);
+    RUNNER_TRY(shown_.on_result(desc, outcome, shown_time, output, state));
+    for (ReportFormatter* follower : followers_)
+        RUNNER_TRY(follower->on_result(desc, outcome, shown_time, output, state));
+    return {};
 }
 
 IoResult<bool> ReportFanout::on_run_finish(const RunState& state) {
     for (ReportFormatter* record : records_)
         RUNNER_TRY(record->on_run_finish(state));
-    return shown_.on_run_finish(state);
+    IoResult<bool> success = shown_.on_run_finish(state);
+    if (!success)
+        return success;
+    for (ReportFormatter* follower : followers_)
+        RUNNER_TRY(follower->on_run_finish(state));
+    return success;
 }
 
 IoStatus ReportFanout::on_merged_doctests_times(double total_seconds, double compilation_seconds) {

@@ -12,9 +12,10 @@
 
 namespace runner {
 
+struct ReportFormat;  // runner/core/report_format.hpp
+
 enum class IgnoredMode : std::uint8_t { skip, include, only };
 enum class ColorChoice : std::uint8_t { auto_, always, never };
-enum class ReportFormat : std::uint8_t { pretty, terse, json, junit };
 
 // A time reaches a threshold when it is greater than or equal to it.
 struct TimeThresholds {
@@ -75,7 +76,9 @@ struct RunOptions {
     std::optional<std::filesystem::path> log_file;
     bool no_capture = false;
     ColorChoice color = ColorChoice::auto_;
-    ReportFormat format = ReportFormat::pretty;
+    // A row of the format table; the command line always sets it, to the table's first
+    // row when no format is named.
+    const ReportFormat* format = nullptr;
     bool shuffle = false;
     std::optional<std::uint64_t> shuffle_seed;
     std::optional<std::uint64_t> test_threads;  // at least 1 when present

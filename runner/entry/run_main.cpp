@@ -18,13 +18,15 @@
 #include <runner/core/report_fanout.hpp>
 #include <runner/entry/duplicate_names.hpp>
 #include <runner/entry/engine_files.hpp>
-#include <runner/entry/format_registry.hpp>
+#include <runner/entry/reporters.hpp>
+#include <runner/entry/user_reporters.hpp>
 #include <runner/execution/abort_payload.hpp>
 #include <runner/execution/failure_hook.hpp>
 #include <runner/execution/failure_report.hpp>
 #include <runner/execution/list_cases.hpp>
 #include <runner/execution/panic.hpp>
 #include <runner/execution/run_cases.hpp>
+#include <runner/formats/format_table.hpp>
 #include <runner/reports/junit_file_report.hpp>
 #include <runner/reports/log_report.hpp>
 
@@ -57,10 +59,16 @@ std::string io_error_line(const IoError& error) {
 
 // Standard output belongs to a machine-read report: whatever else is written to it
 // (a case's direct writes, output that is not captured) goes to standard error.
-int report_descriptor(ReportFormat format) {
-    if (format != ReportFormat::json && format != ReportFormat::junit)
+int report_descriptor(const ReportFormat& format) {
+    if (!format.owns_standard_output)
         return 1;
     return divert_standard_output().value_or(1);
+}
+
+// Where the records a program added write: beside a machine-read report, standard
+// error, so that the report stays whole.
+int record_descriptor(const ReportFormat& format) {
+    return format.owns_standard_output ? 2 : 1;
 }
 
 std::size_t longest_bench_name(std::span<const TestCase> cases) {
@@ -102,15 +110,43 @@ std::vector<ReportFormatter*> records_of(const std::unique_ptr<Record>& record) 
     return {record.get()};
 }
 
-IoStatus list(const RunOptions& options, std::span<const TestCase> cases) {
+// The records a program added, made for this run or listing; an error ends the
+// program before anything is reported.
+std::vector<std::unique_ptr<ReportFormatter>> open_user_records(const Reporters& reporters,
+                                                                const FormatRequest& request,
+                                                                bool listing) {
+    IoResult<std::vector<std::unique_ptr<ReportFormatter>>> records =
+        make_records(reporters.records, request, listing);
+    if (!records)
+        fail_with_io_error(records.error());
+    return std::move(records.value());
+}
+
+// The records a program added follow the shown report: their lines on standard
+// output come after the report's, never inside one of them.
+std::vector<ReportFormatter*> followers(
+    const std::vector<std::unique_ptr<ReportFormatter>>& added) {
+    std::vector<ReportFormatter*> records;
+    for (const std::unique_ptr<ReportFormatter>& record : added)
+        records.push_back(record.get());
+    return records;
+}
+
+IoStatus list(const RunOptions& options, std::span<const TestCase> cases,
+              const Reporters& reporters) {
     const std::unique_ptr<LogReport> log = open_log(options);
     FdSink out(1);
-    const std::unique_ptr<ReportFormatter> shown = make_listing_formatter({out, options});
-    ReportFanout formatter(*shown, records_of(log));
+    FdSink beside(record_descriptor(*options.format));
+    const std::vector<std::unique_ptr<ReportFormatter>> added =
+        open_user_records(reporters, {beside, options}, true);
+    const std::unique_ptr<ReportFormatter> shown =
+        make_shown(reporters.formats, {out, options}, true);
+    ReportFanout formatter(*shown, records_of(log), {}, true, followers(added));
     return list_cases_with(options, cases, formatter);
 }
 
-IoResult<bool> run(RunOptions options, std::span<const TestCase> cases) {
+IoResult<bool> run(RunOptions options, std::span<const TestCase> cases,
+                   const Reporters& reporters) {
     share_one_heap();
     // Settled before anything of the run is written: an invalid thread-count or
     // time-limit setting ends the run here.
@@ -119,22 +155,32 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases) {
     options.case_time_limit = case_time_limit(process_environment);
     const std::unique_ptr<LogReport> log = open_log(options);
     const std::unique_ptr<JunitFileReport> xml = open_xml_output(options);
-    FdSink out(report_descriptor(options.format));
+    FdSink out(report_descriptor(*options.format));
+    FdSink beside(record_descriptor(*options.format));
+    const std::size_t bench_name_width = longest_bench_name(cases);
+    const std::vector<std::unique_ptr<ReportFormatter>> added =
+        open_user_records(reporters, {beside, options, bench_name_width, concurrency > 1}, false);
     const std::unique_ptr<ReportFormatter> shown =
-        make_run_formatter({out, options, longest_bench_name(cases), concurrency > 1});
+        make_shown(reporters.formats, {out, options, bench_name_width, concurrency > 1}, false);
     ReportFanout formatter(*shown, records_of(log), records_of(xml),
-                           options.time_options.has_value());
+                           options.time_options.has_value(), followers(added));
     return run_cases_over(options, cases, formatter, concurrency, {}, &end_after);
 }
 
 }  // namespace
 
-void run_main(std::span<const std::string> args, std::span<const TestCase> cases) {
+void run_main(std::span<const std::string> args, std::span<const TestCase> cases,
+              const RunnerConfig& config) {
     // A closed reader must surface as a BrokenPipe error, not end the process.
     ignore_broken_pipe_signal();
     reserve_standard_fds();
 
-    CommandLineOutcome outcome = parse_command_line(args);
+    const Reporters reporters =
+        gather_reporters(builtin_formats(), registered_formats(), config.formats,
+                         registered_records(), config.records);
+    if (std::optional<std::string> error = format_table_error(reporters.formats))
+        fail_with(*error);
+    CommandLineOutcome outcome = parse_command_line(args, reporters.formats);
     switch (outcome.kind) {
         case CommandLineOutcome::Kind::refused:
             fail_with("error: " + outcome.message);
@@ -153,7 +199,7 @@ void run_main(std::span<const std::string> args, std::span<const TestCase> cases
         fail_with_io_error(status.error());
 
     if (options.list_only) {
-        if (IoStatus status = list(options, cases); !status)
+        if (IoStatus status = list(options, cases, reporters); !status)
             fail_with_io_error(status.error());
         if (IoStatus status = mark_engine_normal_end(options.engine_files); !status)
             fail_with_io_error(status.error());
@@ -162,7 +208,7 @@ void run_main(std::span<const std::string> args, std::span<const TestCase> cases
 
     if (!options.no_capture)
         install_process_ending_hook();
-    IoResult<bool> result = run(options, cases);
+    IoResult<bool> result = run(options, cases, reporters);
     restore_default_failure_reporting();
     if (!result)
         fail_with_io_error(result.error());
@@ -176,7 +222,7 @@ void run_static_table(std::span<const TestCase> table, const RunnerConfig& confi
     set_settings_prefix(config.settings_prefix);
     const std::vector<std::string> args = process_arguments();
     try {
-        run_main(args, table);
+        run_main(args, table, config);
     } catch (const Panic&) {
         // An abort on the main thread: its failure report is already written.
         end_process(101);
@@ -189,12 +235,13 @@ void run_static_table(std::span<const TestCase> table, const RunnerConfig& confi
     }
 }
 
-void run_main(std::span<const std::string> args, std::vector<TestCase> cases) {
+void run_main(std::span<const std::string> args, std::vector<TestCase> cases,
+              const RunnerConfig& config) {
     // Never destroyed: a worker the run let go of may still run its case as the
     // process ends.
     static std::vector<TestCase>& kept = *new std::vector<TestCase>;
     kept = std::move(cases);
-    run_main(args, std::span<const TestCase>(kept));
+    run_main(args, std::span<const TestCase>(kept), config);
 }
 
 }  // namespace runner

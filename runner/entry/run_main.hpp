@@ -11,17 +11,29 @@
 
 namespace runner {
 
-// Returns only when the exit status is 0; otherwise ends the process with 101. The
-// cases must outlive the process's threads, as for run_static_table.
-void run_main(std::span<const std::string> args, std::span<const TestCase> cases);
-// The same for cases the runner keeps until the process ends.
-void run_main(std::span<const std::string> args, std::vector<TestCase> cases);
+// A report format and a record a program adds: <runner/entry/user_reporters.hpp>,
+// which a test file, adding none, does without.
+struct ReportFormat;
+struct ReportRecord;
 
 // What a program chooses for its runner.
 struct RunnerConfig {
     // The prefix of every environment setting's name.
     std::string_view settings_prefix = default_settings_prefix;
+    // Report formats and records beside the built-in formats and those registered,
+    // which come first; each must live until the run ends.
+    std::vector<const ReportFormat*> formats{};
+    std::vector<const ReportRecord*> records{};
 };
+
+// Returns only when the exit status is 0; otherwise ends the process with 101. The
+// cases must outlive the process's threads, as for run_static_table. The settings
+// prefix of config is not set here.
+void run_main(std::span<const std::string> args, std::span<const TestCase> cases,
+              const RunnerConfig& config = {});
+// The same for cases the runner keeps until the process ends.
+void run_main(std::span<const std::string> args, std::vector<TestCase> cases,
+              const RunnerConfig& config = {});
 
 // Runs a fixed table with the process arguments. Returns when the exit status is 0.
 // The table is used where it is, never copied: keep it until the process ends (a

@@ -6,8 +6,11 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include <runner/core/report_format.hpp>
+#include <runner/formats/format_table.hpp>
 #include "cli/panic_message.hpp"
 #include "cli/parse_fixture.hpp"
 
@@ -43,6 +46,15 @@ Args with_z(Args args = {}) {
 FakeEnvironment::Values with_unstable(FakeEnvironment::Values env = {}) {
     env.emplace(unstable, "");
     return env;
+}
+
+// The built-in format of that name.
+const ReportFormat* format_named(std::string_view name) {
+    for (const ReportFormat* format : builtin_formats())
+        if (format->name == name)
+            return format;
+    ADD_FAILURE() << "no format " << name;
+    return nullptr;
 }
 
 std::optional<std::string> path_text(const std::optional<std::filesystem::path>& path) {
@@ -102,6 +114,7 @@ void expect_options(const std::vector<OptionsCase>& cases) {
         const auto parsed = parse(c.args, c.env);
         ASSERT_EQ(parsed.outcome.kind, Kind::run_requested) << parsed.outcome.message;
         RunOptions expected;
+        expected.format = builtin_formats().front();
         c.change(expected);
         expect_same_options(parsed.outcome.options, expected);
     }
@@ -123,7 +136,7 @@ TEST(BuildRunOptions, DefaultsWithoutArgumentsOrSettings) {
     EXPECT_FALSE(o.log_file.has_value());
     EXPECT_FALSE(o.no_capture);
     EXPECT_EQ(o.color, ColorChoice::auto_);
-    EXPECT_EQ(o.format, ReportFormat::pretty);
+    EXPECT_EQ(o.format, format_named("pretty"));
     EXPECT_FALSE(o.shuffle);
     EXPECT_FALSE(o.shuffle_seed.has_value());
     EXPECT_FALSE(o.test_threads.has_value());
@@ -181,14 +194,14 @@ TEST(BuildRunOptions, FiltersAreTheFreeArgumentsInOrder) {
 
 TEST(BuildRunOptions, FormatAndQuiet) {
     expect_options({
-        {{"-q"}, {}, [](auto& o) { o.format = ReportFormat::terse; }},
-        {{"--quiet"}, {}, [](auto& o) { o.format = ReportFormat::terse; }},
+        {{"-q"}, {}, [](auto& o) { o.format = format_named("terse"); }},
+        {{"--quiet"}, {}, [](auto& o) { o.format = format_named("terse"); }},
         {{"-q", "--format", "pretty"}, {}, [](auto&) {}},
-        {{"--format=terse"}, {}, [](auto& o) { o.format = ReportFormat::terse; }},
+        {{"--format=terse"}, {}, [](auto& o) { o.format = format_named("terse"); }},
         {with_z({"--format=json"}), with_unstable(),
-         [](auto& o) { o.format = ReportFormat::json; }},
+         [](auto& o) { o.format = format_named("json"); }},
         {with_z({"-q", "--format=junit"}), with_unstable(),
-         [](auto& o) { o.format = ReportFormat::junit; }},
+         [](auto& o) { o.format = format_named("junit"); }},
     });
 }
 

@@ -37,5 +37,47 @@ TEST(ReportFanout, TimesReachTheTimedRecordAndTheRestOnlyWhenShown) {
     }
 }
 
+// A record writes each result before the shown report, a follower after it; every
+// other event reaches the shown report first, and the shown report's flag is the run's.
+TEST(ReportFanout, RecordsComeBeforeTheResultAndFollowersAfterEveryEvent) {
+    std::vector<std::string> order;
+    // Notes its name for each event it takes; the shown report fails the run.
+    class Noting final : public ReportFormatter {
+      public:
+        Noting(std::vector<std::string>& order, std::string name) : order_(order), name_(name) {}
+        IoStatus on_test_start(const TestDescriptor&) override { return note("start"); }
+        IoStatus on_result(const TestDescriptor&, const TestOutcome&,
+                           std::optional<std::chrono::nanoseconds>, std::string_view,
+                           const RunState&) override {
+            return note("result");
+        }
+        IoResult<bool> on_run_finish(const RunState&) override {
+            RUNNER_TRY(note("finish"));
+            return name_ != "shown";
+        }
+
+      private:
+        IoStatus note(const std::string& event) {
+            order_.push_back(name_ + " " + event);
+            return {};
+        }
+        std::vector<std::string>& order_;
+        std::string name_;
+    };
+    Noting shown(order, "shown"), record(order, "record"), follower(order, "follower");
+    ReportFanout fanout(shown, {&record}, {}, true, {&follower});
+    TestDescriptor desc;
+    RunState state;
+    ASSERT_TRUE(fanout.on_test_start(desc));
+    ASSERT_TRUE(fanout.on_result(desc, TestOutcome::ok(), std::nullopt, "", state));
+    const IoResult<bool> success = fanout.on_run_finish(state);
+    ASSERT_TRUE(success);
+    EXPECT_FALSE(success.value());
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"shown start", "record start", "follower start",
+                                        "record result", "shown result", "follower result",
+                                        "record finish", "shown finish", "follower finish"}));
+}
+
 }  // namespace
 }  // namespace runner
