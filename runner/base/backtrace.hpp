@@ -1,4 +1,7 @@
 // Stack traces for failure reports.
+//
+// Per platform (linux/backtrace.cpp, windows/backtrace.cpp): capture_backtrace().
+// backtrace.cpp: backtrace_enabled().
 #pragma once
 
 #include <string>

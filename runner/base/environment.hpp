@@ -1,4 +1,7 @@
 // How the runner looks its environment settings up.
+//
+// Per platform (linux/environment.cpp, windows/environment.cpp): raw_environment().
+// environment.cpp: process_environment() and setting_enabled().
 #pragma once
 
 #include <functional>

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include <runner/base/threads.hpp>
-
 namespace runner {
 namespace {
 
@@ -96,10 +94,6 @@ void set_thread_case_tag(std::uint64_t tag) {
 
 std::uint64_t thread_case_tag() {
     return case_tag;
-}
-
-bool fatal_events_held_back_for_this_thread() {
-    return fatal_state::armed() && !is_main_thread();
 }
 
 std::optional<FatalEvent> held_fatal_event() {

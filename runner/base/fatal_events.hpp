@@ -2,6 +2,12 @@
 // a call of exit() or quick_exit() from a case, or a request to stop from outside.
 // While a run is armed, such an event is held back and handed to the run, which
 // completes its reports and then ends the process as the event asks.
+//
+// Per platform (linux/fatal_events.cpp, windows/fatal_events.cpp): the handlers, and
+// signal_description(), arm_fatal_events(), disarm_fatal_events(),
+// end_by_fatal_event() and the signal stacks. fatal_event_policy.cpp: what to do on
+// an event, and fatal_events_held_back_for_this_thread(). fatal_event_state.cpp: the
+// case tags and held_fatal_event().
 #pragma once
 
 #include <chrono>

@@ -1,4 +1,6 @@
 // Writing bytes to a file descriptor in full.
+//
+// Per platform (linux/fd_write.cpp, windows/fd_write.cpp): all of it.
 #pragma once
 
 #include <string_view>

@@ -1,5 +1,8 @@
 // A file the runner writes a record into: the log file named by --logfile, line by
 // line, or a test engine's JUnit document. Created or truncated.
+//
+// Per platform (linux/log_file.cpp, windows/log_file.cpp): LogFile::create().
+// log_file.cpp: the rest of LogFile.
 #pragma once
 
 #include <filesystem>

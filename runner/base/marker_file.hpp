@@ -1,5 +1,7 @@
 // Files whose presence, not content, tells another process something: a test engine
 // learns from them that the program knows its protocol, or that it ended early.
+//
+// Per platform (linux/marker_file.cpp, windows/marker_file.cpp): all of it.
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,6 @@
 // Advice to the system about how memory will be used.
+//
+// Per platform (linux/memory_advice.cpp, windows/memory_advice.cpp): all of it.
 #pragma once
 
 #include <cstddef>

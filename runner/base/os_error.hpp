@@ -1,5 +1,7 @@
 // The operating system's error codes: the calling thread's last one, its message text
 // and the kind of error it is.
+//
+// Per platform (linux/os_error.cpp, windows/os_error.cpp): all of it.
 #pragma once
 
 #include <string>

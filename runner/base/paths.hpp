@@ -1,4 +1,6 @@
 // The platform's conventions for path text.
+//
+// Per platform (linux/paths.cpp, windows/paths.cpp): all of it.
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,8 @@
 // Sleeping on a 32-bit word until another thread changes it, by the system's own
 // means: a futex on Linux, where no lock is taken; on Windows a slim lock that the
 // sleeper holds only up to its sleep and the waker only for a moment.
+//
+// Per platform (linux/platform_wait.cpp, windows/platform_wait.cpp): all of it.
 #pragma once
 
 #include <atomic>

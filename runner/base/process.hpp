@@ -1,5 +1,7 @@
 // The process as a whole: its arguments, the signal a closed reader would raise, and
 // ending it.
+//
+// Per platform (linux/process.cpp, windows/process.cpp): all of it.
 #pragma once
 
 #include <string>

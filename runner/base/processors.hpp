@@ -1,4 +1,6 @@
 // How many processors this process may run on.
+//
+// Per platform (linux/processors.cpp, windows/processors.cpp): all of it.
 #pragma once
 
 #include <cstdint>

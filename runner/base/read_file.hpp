@@ -1,4 +1,6 @@
 // Reading a whole file into memory.
+//
+// Per platform (linux/read_file.cpp, windows/read_file.cpp): all of it.
 #pragma once
 
 #include <filesystem>

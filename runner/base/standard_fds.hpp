@@ -1,5 +1,7 @@
 // The standard descriptors: those the process was started without, and standard
 // output kept for a report that must own it.
+//
+// Per platform (linux/standard_fds.cpp, windows/standard_fds.cpp): all of it.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,10 @@
 // Routes the program's printing facilities through the per-thread capture:
 // the C streams stdout and stderr and the C++ streams std::cout, std::cerr and
 // std::clog. Direct writes to file descriptors are not affected.
+//
+// Per platform (linux/stream_routing.cpp, windows/stream_routing.cpp):
+// hold_c_streams() and detail::install_platform_routing(), with the routing itself.
+// stream_routing.cpp: install_capture_routing().
 #pragma once
 
 #include <runner/base/io_error.hpp>

@@ -1,4 +1,6 @@
 // Whether an output descriptor is an interactive terminal.
+//
+// Per platform (linux/terminal.cpp, windows/terminal.cpp): all of it.
 #pragma once
 
 namespace runner {

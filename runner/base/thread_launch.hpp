@@ -1,4 +1,8 @@
 // Threads that a case starts inherit its capture buffer and its case tag.
+//
+// Per platform (linux/thread_inherit.cpp, windows/thread_inherit.cpp): the system's
+// thread creation, taken over so that every thread goes through
+// create_inheriting_thread(). thread_launch.cpp: create_inheriting_thread().
 #pragma once
 
 #include <pthread.h>

@@ -1,5 +1,9 @@
 // The threads of the runner: starting one with a given stack, joining or letting go
 // of it, and the identity of the calling thread.
+//
+// Per platform (linux/threads.cpp, windows/threads.cpp): make_thread_stack(),
+// free_thread_stack(), usable_stack_size(), current_thread_id(), is_main_thread()
+// and set_system_thread_name(). threads.cpp: the rest.
 #pragma once
 
 #include <pthread.h>

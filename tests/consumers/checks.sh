@@ -140,12 +140,12 @@ check_tests() {
     fi
 }
 
-# check_library_built <build dir> <posix|windows>: the build compiled every source of
+# check_library_built <build dir> <linux|windows>: the build compiled every source of
 # the library for that platform in C++20, whatever the consumer links, so that no
 # later call can slip in that needs a newer standard.
 check_library_built() {
     local dir=$1 platform=$2 other=windows flags newer
-    [[ $platform == posix ]] || other=posix
+    [[ $platform == linux ]] || other=linux
     diff -u --label "runner/ sources for $platform" --label "compiled" \
         <(cd "$root" && find runner -name '*.cpp' -not -path "runner/base/$other/*" |
             LC_ALL=C sort) \

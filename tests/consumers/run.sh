@@ -31,7 +31,7 @@ subdirectory() {
     cmake -S "$here/subdirectory" -B "$dir" -DBUILD_TESTING=ON "${no_test_tools[@]}"
     no_tool_lookups "$dir"
     cmake --build "$dir" -j "$jobs"
-    check_library_built "$dir" posix
+    check_library_built "$dir" linux
     check_tests "$dir"
     check_program "$dir/consumer_table"
 }

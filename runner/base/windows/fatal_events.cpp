@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <runner/base/fatal_event_policy.hpp>
 #include <runner/base/fatal_event_state.hpp>
 #include <runner/base/process.hpp>
-#include <runner/base/threads.hpp>
 
 // Faults arrive as structured exceptions no frame handles (the unhandled-exception
 // filter), abort() as the C runtime's SIGABRT, Ctrl+C, Ctrl+Break and the console's
@@ -90,37 +90,52 @@ void start_deadline() {
         CloseHandle(thread);
 }
 
-[[noreturn]] void on_fault(DWORD code) {
-    // A fault the run cannot report from another thread ends the process at once.
-    if (is_main_thread() || !fatal_state::hold(FatalEvent::Kind::fault, as_signal(code),
-                                               std::nullopt, thread_case_tag()))
-        terminate_with(code);
-    park();
+// Carries out a decision; end_now() ends the process at once as the system would.
+// Returns when the thread is to go on or the event is not the run's.
+template <typename EndNow>
+void carry_out(fatal_policy::Decision decision, EndNow end_now) {
+    // The bounded wait is kept by the thread that waits for the end, or started for the
+    // main thread as it completes the reports.
+    switch (decision.action) {
+        case fatal_policy::Action::pass_on:
+        case fatal_policy::Action::go_on:
+            return;
+        case fatal_policy::Action::end_now:
+            end_now();
+            return;
+        case fatal_policy::Action::wait_for_end:
+            park();
+        case fatal_policy::Action::complete_here:
+            start_deadline();
+            fatal_policy::complete_here();
+    }
 }
 
 LONG WINAPI on_exception(EXCEPTION_POINTERS* info) {
     const DWORD code = info->ExceptionRecord->ExceptionCode;
     if (fault_exception(code) == nullptr)
         return previous_filter != nullptr ? previous_filter(info) : EXCEPTION_CONTINUE_SEARCH;
-    on_fault(code);
+    carry_out(fatal_policy::fault(fatal_policy::this_thread(), as_signal(code)),
+              [code] { terminate_with(code); });
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 // A stack overflow is taken before the search for a handler, which needs more of the
 // exhausted stack than is left; no frame could recover from it anyway.
 LONG WINAPI on_first_chance(EXCEPTION_POINTERS* info) {
-    if (info->ExceptionRecord->ExceptionCode != EXCEPTION_STACK_OVERFLOW || !fatal_state::armed())
+    constexpr DWORD code = EXCEPTION_STACK_OVERFLOW;
+    if (info->ExceptionRecord->ExceptionCode != code)
         return EXCEPTION_CONTINUE_SEARCH;
-    on_fault(EXCEPTION_STACK_OVERFLOW);
+    carry_out(fatal_policy::early_fault(fatal_policy::this_thread(), as_signal(code)),
+              [] { terminate_with(code); });
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 void on_abort(int) {
-    if (is_main_thread() ||
-        !fatal_state::hold(FatalEvent::Kind::fault, SIGABRT, std::nullopt, thread_case_tag())) {
+    carry_out(fatal_policy::fault(fatal_policy::this_thread(), SIGABRT), [] {
         std::signal(SIGABRT, SIG_DFL);
         std::raise(SIGABRT);
-        return;
-    }
-    park();
+    });
 }
 
 BOOL WINAPI on_console_event(DWORD type) {
@@ -129,31 +144,11 @@ BOOL WINAPI on_console_event(DWORD type) {
         sig = SIGINT;
     else if (type == CTRL_BREAK_EVENT)
         sig = SIGBREAK;
-    // Whichever thread takes the event (the system starts one for it), no case raised it.
-    if (!fatal_state::hold(FatalEvent::Kind::interrupt, sig, std::nullopt, 0))
-        terminate_with(control_exit_code);
-    // The handler's thread keeps the bounded wait; it must not return either, as the
-    // system ends the process once the handler of a closing console returns.
-    park();
-}
-
-[[noreturn]] void exit_called(int status) {
-    constexpr auto kind = FatalEvent::Kind::exit_call;
-    if (!fatal_state::hold(kind, 0, status, thread_case_tag())) {
-        // Another event ends the run; this thread must not tear the process down
-        // beneath its reports.
-        if (fatal_state::ending() && !is_main_thread())
-            park();
-        __real_exit(status);
-    }
-    if (is_main_thread()) {
-        start_deadline();
-        const FatalEvent event = fatal_state::held_now();
-        if (const InlineEnding complete = fatal_state::inline_ending(); complete != nullptr)
-            complete(event);
-        end_by_fatal_event(event);
-    }
-    park();
+    // The system starts a thread for the event, and ends the process once the handler
+    // of a closing console returns.
+    carry_out(fatal_policy::interrupt(fatal_policy::Taker::event_thread, sig),
+              [] { terminate_with(control_exit_code); });
+    return TRUE;
 }
 
 }  // namespace
@@ -205,15 +200,11 @@ bool disarm_fatal_events() {
 }
 
 void end_by_fatal_event(const FatalEvent& event) {
-    switch (event.kind) {
-        case FatalEvent::Kind::exit_call:
-        case FatalEvent::Kind::quick_exit_call:
-            end_process(101);
-        case FatalEvent::Kind::interrupt:
-            terminate_with(control_exit_code);
-        case FatalEvent::Kind::fault:
-            break;
-    }
+    if (const std::optional<int> status = fatal_policy::ending_status(event))
+        end_process(*status);
+    // The system's default action for the event.
+    if (event.kind == FatalEvent::Kind::interrupt)
+        terminate_with(control_exit_code);
     if (event.signal == SIGABRT) {
         // As abort() ends a program here.
         std::fflush(nullptr);
@@ -248,8 +239,9 @@ extern const int runner_exit_wrap_anchor;
 const int runner_exit_wrap_anchor = 1;
 
 [[noreturn]] void __wrap_exit(int status) {
-    if (!runner::fatal_state::armed() && !runner::fatal_state::ending())
-        __real_exit(status);
-    runner::exit_called(status);
+    runner::carry_out(runner::fatal_policy::exit_call(runner::fatal_policy::this_thread(),
+                                                      runner::FatalEvent::Kind::exit_call, status),
+                      [] {});
+    __real_exit(status);
 }
 }

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <runner/base/fatal_event_policy.hpp>
 #include <runner/base/fatal_event_state.hpp>
 #include <runner/base/process.hpp>
-#include <runner/base/threads.hpp>
 
 namespace runner {
 namespace {
@@ -44,66 +44,60 @@ void set_default_and_raise(int sig) {
 
 // The bounded wait: ends the process by the held event.
 void on_deadline(int) {
-    const int sig = fatal_state::held_now().signal;
-    if (sig != 0)
-        set_default_and_raise(sig);
-    _exit(sig != 0 ? 128 + sig : 101);
+    const FatalEvent event = fatal_state::held_now();
+    if (const std::optional<int> status = fatal_policy::ending_status(event))
+        _exit(*status);
+    set_default_and_raise(event.signal);
+    _exit(128 + event.signal);
 }
 
-bool hold(FatalEvent::Kind kind, int sig, std::optional<int> status, std::uint64_t tag) {
-    if (!fatal_state::hold(kind, sig, status, tag))
-        return false;
+void start_bounded_wait() {
     struct sigaction action {};
     action.sa_handler = &on_deadline;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, nullptr);
     alarm(fatal_state::grace_seconds());
-    return true;
+}
+
+// Carries out a decision on event `sig`; returns when the thread is to go on.
+void carry_out(fatal_policy::Decision decision, int sig) {
+    if (decision.held)
+        start_bounded_wait();
+    switch (decision.action) {
+        case fatal_policy::Action::pass_on:
+        case fatal_policy::Action::go_on:
+            return;
+        case fatal_policy::Action::end_now:
+            set_default_and_raise(sig);
+            return;
+        case fatal_policy::Action::wait_for_end:
+            park();
+        case fatal_policy::Action::complete_here:
+            fatal_policy::complete_here();
+    }
 }
 
 void on_fault(int sig) {
-    // A fault the run cannot report from another thread ends the process at once.
-    if (is_main_thread() || !hold(FatalEvent::Kind::fault, sig, std::nullopt, thread_case_tag())) {
-        set_default_and_raise(sig);
-        return;
-    }
-    park();
+    carry_out(fatal_policy::fault(fatal_policy::this_thread(), sig), sig);
 }
 
 void on_stop(int sig) {
     // The interrupted thread goes on: it must find errno as it left it.
     const int saved_errno = errno;
-    // Whichever thread takes the signal, no case raised it.
-    if (!hold(FatalEvent::Kind::interrupt, sig, std::nullopt, 0))
-        set_default_and_raise(sig);
+    carry_out(fatal_policy::interrupt(fatal_policy::this_thread(), sig), sig);
     errno = saved_errno;
 }
 
-void exit_called(FatalEvent::Kind kind, std::optional<int> status) {
-    if (!fatal_state::armed() && !fatal_state::ending())
-        return;
-    if (!hold(kind, 0, status, thread_case_tag())) {
-        // Another event ends the run; this thread must not tear the process down
-        // beneath its reports.
-        if (fatal_state::ending() && !is_main_thread())
-            park();
-        return;
-    }
-    if (is_main_thread()) {
-        const FatalEvent event = fatal_state::held_now();
-        if (const InlineEnding complete = fatal_state::inline_ending(); complete != nullptr)
-            complete(event);
-        end_by_fatal_event(event);
-    }
-    park();
-}
-
 void on_exit_call(int status, void*) {
-    exit_called(FatalEvent::Kind::exit_call, status);
+    carry_out(
+        fatal_policy::exit_call(fatal_policy::this_thread(), FatalEvent::Kind::exit_call, status),
+        0);
 }
 
 void on_quick_exit_call() {
-    exit_called(FatalEvent::Kind::quick_exit_call, std::nullopt);
+    carry_out(fatal_policy::exit_call(fatal_policy::this_thread(),
+                                      FatalEvent::Kind::quick_exit_call, std::nullopt),
+              0);
 }
 
 template <std::size_t N>
@@ -194,9 +188,8 @@ bool disarm_fatal_events() {
 }
 
 void end_by_fatal_event(const FatalEvent& event) {
-    if (event.kind == FatalEvent::Kind::exit_call ||
-        event.kind == FatalEvent::Kind::quick_exit_call)
-        end_process(101);
+    if (const std::optional<int> status = fatal_policy::ending_status(event))
+        end_process(*status);
     set_default_and_raise(event.signal);
     _exit(128 + event.signal);
 }
