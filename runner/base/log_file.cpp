@@ -8,16 +8,6 @@ LogFile::LogFile(LogFile&& other) noexcept : fd_(other.fd_) {
     other.fd_ = -1;
 }
 
-LogFile& LogFile::operator=(LogFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            close_fd(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
 LogFile::~LogFile() {
     if (fd_ >= 0)
         close_fd(fd_);

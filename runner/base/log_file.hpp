@@ -19,7 +19,9 @@ class LogFile final : public OutputSink {
     static IoResult<LogFile> create(const std::filesystem::path& path);
 
     LogFile(LogFile&& other) noexcept;
-    LogFile& operator=(LogFile&& other) noexcept;
+    // Never assigned: an assignment would have to close the file it replaces and
+    // report that close's error.
+    LogFile& operator=(LogFile&&) = delete;
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
     ~LogFile() override;
