@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x86-64 executables in build-windows/ with MinGW-w64:
-# dashboard_layout_tests.exe, the clients the black-box tests drive, and wide_spawn.exe,
-# which hands them text that is not valid UTF-16.
+# dashboard_layout_tests.exe, the clients the black-box tests drive, wide_spawn.exe,
+# which hands them text that is not valid UTF-16, and the examples.
 # Usage: bash tools/build-windows.sh   (installs the cross compiler and Wine first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,9 +10,9 @@ cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 cmake --build build-windows -j "$(nproc)" \
     --target dashboard_layout_tests synthetic_suite fault_suite forms_suite duplicate_cases \
-    duplicate_rows vocabulary_suite wide_spawn
+    duplicate_rows vocabulary_suite reporters_suite wide_spawn github_annotations_example
 for exe in crates/app/tests/dashboard_layout_tests \
-    tests/support/{synthetic_suite,fault_suite,forms_suite,duplicate_cases,duplicate_rows,vocabulary_suite} \
-    tests/windows/wide_spawn; do
+    tests/support/{synthetic_suite,fault_suite,forms_suite,duplicate_cases,duplicate_rows,vocabulary_suite,reporters_suite} \
+    tests/windows/wide_spawn examples/github_annotations/github_annotations_example; do
     echo "built build-windows/$exe.exe"
 done
