@@ -58,8 +58,9 @@ class RunCases {
         for (std::uint64_t id = 0; id < selection_.size(); ++id) {
             const TestCase& test = selection_[id];
             if (runs_changed(test)) {
+                // Not make_shared: see keeper().
                 if (!own_cases_)
-                    own_cases_ = std::make_shared<std::deque<TestCase>>();
+                    own_cases_.reset(new std::deque<TestCase>());
                 TestCase& own = own_cases_->emplace_back(test);
                 if (!runs_as_bench(test) && own.body.is_bench())
                     own.body = run_once(own.body.bench());
@@ -84,7 +85,11 @@ class RunCases {
         if (!own_cases_)
             return table_keeper;
         using Both = std::pair<std::shared_ptr<const void>, std::shared_ptr<const void>>;
-        return std::make_shared<const Both>(std::move(table_keeper), own_cases_);
+        // Not make_shared: each of its instantiations compares type_info, and one more
+        // here made the MinGW compiler emit that comparison out of line in C++23, which
+        // clashes at link time with the C library's own copy that a C++20 program of
+        // the installed runner pulls in.
+        return std::shared_ptr<const Both>(new Both(std::move(table_keeper), own_cases_));
     }
 
   private:
