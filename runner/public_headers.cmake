@@ -14,6 +14,7 @@ set(RUNNER_PUBLIC_HEADERS
     runner/core/case_forms.hpp
     runner/core/case_registry.hpp
     runner/core/completed_test.hpp
+    runner/core/isolation.hpp
     runner/core/report_format.hpp
     runner/core/report_formatter.hpp
     runner/core/run_state.hpp

@@ -31,6 +31,9 @@ inline constexpr std::string_view threads = "THREADS";
 inline constexpr std::string_view backtrace = "BACKTRACE";
 inline constexpr std::string_view min_stack = "MIN_STACK";
 inline constexpr std::string_view timeout = "TIMEOUT";
+inline constexpr std::string_view isolation = "ISOLATION";
+inline constexpr std::string_view retries = "RETRIES";
+inline constexpr std::string_view repeat = "REPEAT";
 }  // namespace setting
 
 // The variables a test engine sets for each test process it starts: fixed names,

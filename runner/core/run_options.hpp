@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <runner/core/isolation.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {
@@ -93,6 +94,9 @@ struct RunOptions {
     bool measure_times = false;
     // The time a case may take before it is reported as timed out and let go of.
     std::optional<std::chrono::seconds> case_time_limit;
+    Isolation isolation = Isolation::thread;
+    // How many more times a failed case runs before it is reported as failed.
+    std::uint32_t retries = 0;
 };
 
 }  // namespace runner

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <runner/base/settings.hpp>
+#include <runner/core/isolation.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {
@@ -24,6 +25,10 @@ struct RunnerConfig {
     // which come first; each must live until the run ends.
     std::vector<const ReportFormat*> formats{};
     std::vector<const ReportRecord*> records{};
+    // Where cases run and how often a failed one runs again, unless the settings say
+    // otherwise.
+    Isolation isolation = Isolation::thread;
+    std::uint32_t retries = 0;
 };
 
 // Returns only when the exit status is 0; otherwise ends the process with 101. The
