@@ -4,11 +4,16 @@
 // for N cases named name_00000 and on. Attributes: pass, fail:TEXT, return:TEXT,
 // print:TEXT, eprint:TEXT, thread_print:TEXT, bytes:N, sleep:MS, busy:MS, ignore,
 // ignore_msg:TEXT, should_panic, should_panic:TEXT, kind:unit|integration|doctest|unknown,
-// bench, bench_bytes:N, compile_fail, no_run, throw_int. TEXT knows the escapes
-// \n, \t, \\ and \xHH.
+// bench, bench_bytes:N, compile_fail, no_run, throw_int, fail_first:N. TEXT knows the
+// escapes \n, \t, \\ and \xHH.
+//
+// fail_first:N: the case prints "attempt K" and fails its first N attempts. Attempts
+// are counted in a file named after the case in the directory SYNTH_ATTEMPTS_DIR, so
+// that they count across processes too.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -66,9 +71,23 @@ struct Behaviour {
     int sleep_ms = 0, busy_ms = 0;
     bool throw_int = false;
     std::uint64_t bench_bytes = 0;
+    int fail_first = 0;
+    std::string attempts_file;
 };
 
+// Counts one more attempt in the file; the count with it.
+int next_attempt(const std::string& path) {
+    int attempts = 0;
+    if (std::ifstream in(path); in)
+        in >> attempts;
+    std::ofstream(path, std::ios::trunc) << ++attempts;
+    return attempts;
+}
+
 runner::TestFnResult run_behaviour(const Behaviour& b) {
+    const int attempt = b.fail_first > 0 ? next_attempt(b.attempts_file) : 0;
+    if (attempt > 0)
+        std::printf("attempt %d\n", attempt);
     if (!b.print.empty())
         std::printf("%s", b.print.c_str());
     if (!b.eprint.empty())
@@ -94,6 +113,8 @@ runner::TestFnResult run_behaviour(const Behaviour& b) {
     }
     if (b.throw_int)
         throw 42;
+    if (attempt > 0 && attempt <= b.fail_first)
+        runner::panic("attempt " + std::to_string(attempt) + " failed");
     if (!b.fail.empty())
         runner::panic(b.fail);
     if (!b.failure_text.empty())
@@ -157,7 +178,11 @@ TestCase case_from(std::string name, std::string_view attributes_text, std::uint
             compile_fail = true;
         else if (key == "no_run")
             no_run = true;
-        else {
+        else if (key == "fail_first") {
+            b.fail_first = std::stoi(value);
+            const char* dir = std::getenv("SYNTH_ATTEMPTS_DIR");
+            b.attempts_file = std::string(dir != nullptr ? dir : ".") + "/" + name + ".attempts";
+        } else {
             std::fprintf(stderr, "synthetic_suite: unknown attribute '%.*s'\n",
                          static_cast<int>(key.size()), key.data());
             std::exit(2);
