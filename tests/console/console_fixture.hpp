@@ -99,6 +99,17 @@ struct RetriedCases {
                 {TestOutcome::failed_with_message("again <&>"), std::nullopt, "second\n"}};
     }
     static TestOutcome broken_outcome() { return TestOutcome::time_limit_exceeded(); }
+
+    // In a run with two retries, delivers the flaky case, passing with `flaky_output`,
+    // then the broken one, ending with `broken_last` after printing "third\n".
+    static IoStatus deliver_both(ReportFormatter& report, RunState& state, std::string flaky_output,
+                                 TestOutcome broken_last) {
+        state.retries = 2;
+        RUNNER_TRY(deliver_retried(report, state, make_desc("flaky"), TestOutcome::ok(),
+                                   std::move(flaky_output), flaky_attempts()));
+        return deliver_retried(report, state, make_desc("broken"), std::move(broken_last),
+                               "third\n", broken_attempts());
+    }
 };
 
 }  // namespace runner::testing

@@ -289,12 +289,8 @@ TEST(JsonReport, RetriedCasesCarryTheirAttemptsAndTheSuiteCountsFlakyOnes) {
     RecordingSink out;
     JsonReport report(out);
     RunState state = make_state(2, 0, 0);
-    state.retries = 2;
-    ASSERT_TRUE(deliver_retried(report, state, make_desc("flaky"), TestOutcome::ok(), "hidden",
-                                RetriedCases::flaky_attempts()));
-    ASSERT_TRUE(deliver_retried(report, state, make_desc("broken"),
-                                TestOutcome::failed_with_message("last"), "third\n",
-                                RetriedCases::broken_attempts()));
+    ASSERT_TRUE(RetriedCases::deliver_both(report, state, "hidden",
+                                           TestOutcome::failed_with_message("last")));
     ASSERT_TRUE(report.on_run_finish(state));
     EXPECT_EQ(out.writes(),
               (std::vector<std::string>{

@@ -175,12 +175,8 @@ TEST(JunitReport, RetriedCasesCarryFlakyAndRerunFailures) {
     RecordingSink out;
     JunitReport report(out);
     RunState state = make_state(3, 0, 0);
-    state.retries = 2;
-    ASSERT_TRUE(deliver_retried(report, state, make_desc("flaky"), TestOutcome::ok(), "hidden",
-                                RetriedCases::flaky_attempts()));
-    ASSERT_TRUE(deliver_retried(report, state, make_desc("broken"),
-                                TestOutcome::failed_with_message("last"), "third\n",
-                                RetriedCases::broken_attempts()));
+    ASSERT_TRUE(RetriedCases::deliver_both(report, state, "hidden",
+                                           TestOutcome::failed_with_message("last")));
     ASSERT_TRUE(deliver_retried(report, state, make_desc("slow"), RetriedCases::broken_outcome(),
                                 "", RetriedCases::broken_attempts()));
     ASSERT_TRUE(report.on_run_finish(state));
