@@ -13,9 +13,11 @@
 #include <runner/base/process.hpp>
 #include <runner/base/standard_fds.hpp>
 #include <runner/cli/command_line.hpp>
+#include <runner/cli/isolation_setting.hpp>
 #include <runner/cli/thread_count.hpp>
 #include <runner/cli/time_limit.hpp>
 #include <runner/core/report_fanout.hpp>
+#include <runner/entry/child_mode.hpp>
 #include <runner/entry/duplicate_names.hpp>
 #include <runner/entry/engine_files.hpp>
 #include <runner/entry/reporters.hpp>
@@ -145,14 +147,15 @@ IoStatus list(const RunOptions& options, std::span<const TestCase> cases,
     return list_cases_with(options, cases, formatter);
 }
 
-IoResult<bool> run(RunOptions options, std::span<const TestCase> cases,
-                   const Reporters& reporters) {
+IoResult<bool> run(RunOptions options, std::span<const TestCase> cases, const Reporters& reporters,
+                   const RunnerConfig& config) {
     share_one_heap();
-    // Settled before anything of the run is written: an invalid thread-count or
-    // time-limit setting ends the run here.
+    // Settled before anything of the run is written: an invalid thread-count,
+    // time-limit or isolation setting ends the run here.
     const std::uint64_t concurrency =
         options.test_threads ? *options.test_threads : default_thread_count();
     options.case_time_limit = case_time_limit(process_environment);
+    options.isolation = isolation_setting(process_environment, config.isolation);
     const std::unique_ptr<LogReport> log = open_log(options);
     const std::unique_ptr<JunitFileReport> xml = open_xml_output(options);
     FdSink out(report_descriptor(*options.format));
@@ -171,6 +174,8 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases,
 
 void run_main(std::span<const std::string> args, std::span<const TestCase> cases,
               const RunnerConfig& config) {
+    // A process the run started for one case runs it, whatever its command line says.
+    run_case_if_child(cases);
     // A closed reader must surface as a BrokenPipe error, not end the process.
     ignore_broken_pipe_signal();
     reserve_standard_fds();
@@ -208,7 +213,7 @@ void run_main(std::span<const std::string> args, std::span<const TestCase> cases
 
     if (!options.no_capture)
         install_process_ending_hook();
-    IoResult<bool> result = run(options, cases, reporters);
+    IoResult<bool> result = run(options, cases, reporters, config);
     restore_default_failure_reporting();
     if (!result)
         fail_with_io_error(result.error());

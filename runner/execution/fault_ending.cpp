@@ -82,6 +82,9 @@ IoStatus FaultEnding::complete(const FatalEvent& event) {
             TestOutcome::failed_with_message(ending_message(event, running->id == raiser)),
             running_.time_so_far(*running, now), std::move(output)}));
     }
+    // What still runs is let go of; a case's own process ends with it.
+    for (RunningCase& running : running_)
+        starter_.let_go(std::move(running.started));
     running_.clear();
     const IoResult<bool> finished = events_.finish(now - run_start_);
     if (!finished)
