@@ -32,8 +32,13 @@ namespace {
 constexpr std::size_t supervisor_stack = std::size_t{256} << 10;
 constexpr std::size_t read_size = std::size_t{64} << 10;
 
+// "the test's process crashed with ...": a crash says itself when it came; an exit
+// is told apart from the end of a case that finished.
 std::string ended_early(const ChildEnding& ending, std::string_view when) {
-    return "the test's process " + describe_child_ending(ending) + " " + std::string(when);
+    std::string text = "the test's process " + describe_child_ending(ending);
+    if (text.find(" exited ") != std::string::npos)
+        text.append(" ").append(when);
+    return text;
 }
 
 bool ended_cleanly(const ChildEnding& ending) {
