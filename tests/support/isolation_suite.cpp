@@ -85,6 +85,12 @@ PASSING_CASE(case_11)
 
 RUNNER_TEST(case_12) {
     mark("case_12");
+#if !defined(_WIN32)
+    // A process of its own that hangs too: a kill must reach it as well.
+    if (fork() == 0)
+        while (true)
+            pause();
+#endif
     std::fflush(stdout);
     while (true)
         std::this_thread::sleep_for(std::chrono::seconds(1));
