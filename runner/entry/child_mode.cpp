@@ -45,8 +45,10 @@ std::optional<TestCase> named_case(std::span<const TestCase> cases, const std::s
 }  // namespace
 
 void run_case_if_child(std::span<const TestCase> cases) {
+    // The channel's variable goes as the channel is opened: a program the case starts
+    // that is this one again runs as usual, though it inherits the case's name.
     const std::optional<std::string> name = raw_environment(setting_name(child_setting::name));
-    if (!name)
+    if (!name || !raw_environment(setting_name(child_setting::channel)))
         return;
     const std::string flags = raw_environment(setting_name(child_setting::flags)).value_or("");
     const std::optional<TestCase> test = named_case(cases, *name);

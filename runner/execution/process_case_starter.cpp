@@ -45,31 +45,32 @@ bool ended_cleanly(const ChildEnding& ending) {
     return ending == ChildEnding{ChildEnding::Kind::exited, 0};
 }
 
+// Reads one of the child's pipes to its end, handing each piece to `take`.
+template <typename Read, typename Take>
+IoStatus drain(Read read, Take take) {
+    std::vector<char> chunk(read_size);
+    while (true) {
+        const IoResult<std::size_t> got = read(std::span<char>(chunk));
+        if (!got)
+            return got.error();
+        if (got.value() == 0)
+            return {};
+        take(std::string_view(chunk.data(), got.value()));
+    }
+}
+
 // Reads the output into the case's capture as it comes, so that a case that never
 // ends still shows what it printed; a capture the run has closed takes no more.
 IoStatus follow_output(SupervisedChild& child) {
-    std::vector<char> chunk(read_size);
-    while (true) {
-        const IoResult<std::size_t> read = child.process.read_output(chunk);
-        if (!read)
-            return read.error();
-        if (read.value() == 0)
-            return {};
-        (void)child.capture->append(std::string_view(chunk.data(), read.value()));
-    }
+    return drain([&](std::span<char> into) { return child.process.read_output(into); },
+                 [&](std::string_view bytes) { (void)child.capture->append(bytes); });
 }
 
 IoResult<std::string> read_channel(SupervisedChild& child) {
     std::string bytes;
-    std::vector<char> chunk(read_size);
-    while (true) {
-        const IoResult<std::size_t> read = child.process.read_channel(chunk);
-        if (!read)
-            return read.error();
-        if (read.value() == 0)
-            return bytes;
-        bytes.append(chunk.data(), read.value());
-    }
+    RUNNER_TRY(drain([&](std::span<char> into) { return child.process.read_channel(into); },
+                     [&](std::string_view piece) { bytes.append(piece); }));
+    return bytes;
 }
 
 // The case's outcome and time from what the child sent and how it ended.
