@@ -39,7 +39,7 @@ constexpr std::size_t large_output_size = std::size_t{6} << 20;
 
 #ifdef _WIN32
 constexpr ChildEnding segv_ending{ChildEnding::Kind::exited, 0xC0000005U};
-constexpr ChildEnding abort_ending{ChildEnding::Kind::exited, 0xE0000003U};
+constexpr ChildEnding abort_ending{ChildEnding::Kind::exited, 0x40000015U};
 #else
 constexpr ChildEnding segv_ending{ChildEnding::Kind::signaled, SIGSEGV};
 constexpr ChildEnding abort_ending{ChildEnding::Kind::signaled, SIGABRT};
@@ -332,6 +332,10 @@ void check_endings() {
     for (const Case& c : cases) {
         ChildStart start = start_for(c.role);
         start.environment.emplace_back("CHILD_CHECK_STATUS", c.status);
+        // An address-checked build's own handler would take the crash for a report.
+        start.environment.emplace_back(
+            "ASAN_OPTIONS",
+            runner::raw_environment("ASAN_OPTIONS").value_or("") + ":handle_segv=0");
         const Finished finished = run_child(start);
         const std::string label = std::string(c.role) + " " + c.status;
         check(finished.ending == c.ending,
