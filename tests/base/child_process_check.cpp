@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -117,8 +118,9 @@ void start_sleeping_grandchild() {
     if (role == "segv") {
         runner::prepare_child_process();
         write_or_die(1, "about to crash;");
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // Not null, which an undefined-behaviour check would catch first: an unmapped page.
+        volatile std::uintptr_t nowhere = 64;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
         std::_Exit(0);
     }
     if (role == "abort") {
@@ -370,6 +372,17 @@ void check_kill() {
     check(read_to_end(grandparent, &ChildProcess::read_output).empty(),
           "killed grandchild's output ends");
     check(grandparent.wait().ok(), "grandparent waited for");
+
+    // Killed from another thread while this one reads and waits, as a time limit does.
+    ChildProcess hung = start_or_die(start_for("print-and-sleep"));
+    check(first_byte(hung) == 'g', "hung child started");
+    std::thread killer([&hung] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        hung.kill();
+    });
+    check(read_to_end(hung, &ChildProcess::read_output).empty(), "hung child's output ends");
+    check(hung.wait().ok(), "hung child waited for");
+    killer.join();
 
     // Never waited for: the destructor kills and waits.
     { ChildProcess abandoned = start_or_die(start_for("print-and-sleep")); }
