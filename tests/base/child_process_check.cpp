@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -39,7 +40,7 @@ constexpr std::size_t large_output_size = std::size_t{6} << 20;
 
 #ifdef _WIN32
 constexpr ChildEnding segv_ending{ChildEnding::Kind::exited, 0xC0000005U};
-constexpr ChildEnding abort_ending{ChildEnding::Kind::exited, 0xE0000003U};
+constexpr ChildEnding abort_ending{ChildEnding::Kind::exited, 0x40000015U};
 #else
 constexpr ChildEnding segv_ending{ChildEnding::Kind::signaled, SIGSEGV};
 constexpr ChildEnding abort_ending{ChildEnding::Kind::signaled, SIGABRT};
@@ -117,8 +118,9 @@ void start_sleeping_grandchild() {
     if (role == "segv") {
         runner::prepare_child_process();
         write_or_die(1, "about to crash;");
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // Not null, which an undefined-behaviour check would catch first: an unmapped page.
+        volatile std::uintptr_t nowhere = 64;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
         std::_Exit(0);
     }
     if (role == "abort") {
@@ -332,6 +334,10 @@ void check_endings() {
     for (const Case& c : cases) {
         ChildStart start = start_for(c.role);
         start.environment.emplace_back("CHILD_CHECK_STATUS", c.status);
+        // An address-checked build's own handler would take the crash for a report.
+        start.environment.emplace_back(
+            "ASAN_OPTIONS",
+            runner::raw_environment("ASAN_OPTIONS").value_or("") + ":handle_segv=0");
         const Finished finished = run_child(start);
         const std::string label = std::string(c.role) + " " + c.status;
         check(finished.ending == c.ending,
@@ -366,6 +372,17 @@ void check_kill() {
     check(read_to_end(grandparent, &ChildProcess::read_output).empty(),
           "killed grandchild's output ends");
     check(grandparent.wait().ok(), "grandparent waited for");
+
+    // Killed from another thread while this one reads and waits, as a time limit does.
+    ChildProcess hung = start_or_die(start_for("print-and-sleep"));
+    check(first_byte(hung) == 'g', "hung child started");
+    std::thread killer([&hung] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        hung.kill();
+    });
+    check(read_to_end(hung, &ChildProcess::read_output).empty(), "hung child's output ends");
+    check(hung.wait().ok(), "hung child waited for");
+    killer.join();
 
     // Never waited for: the destructor kills and waits.
     { ChildProcess abandoned = start_or_die(start_for("print-and-sleep")); }

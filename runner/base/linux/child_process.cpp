@@ -7,11 +7,12 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
 
-#include <runner/base/environment.hpp>
+#include <runner/base/child_platform.hpp>
 #include <runner/base/fatal_events.hpp>
 
 extern char** environ;  // NOLINT: the process environment, as POSIX provides it
@@ -58,18 +59,6 @@ IoStatus open_pipe(int& read_end, int& write_end) {
     read_end = ends[0];
     write_end = ends[1];
     return {};
-}
-
-IoResult<std::size_t> read_some(int fd, std::span<char> into) {
-    if (fd < 0)
-        return std::size_t{0};
-    for (;;) {
-        const ssize_t got = ::read(fd, into.data(), into.size());
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            return IoError::last_os_error();
-    }
 }
 
 // This process's environment with the given variables set, as "NAME=value" entries.
@@ -148,15 +137,12 @@ struct ChildHandles {
     pid_t pid = -1;
     int output = -1;
     int channel = -1;
-    bool waited = false;
     // Set, under the mutex, once the child may be reaped: from then on its pid (and its
     // group's id) may belong to another process.
     std::mutex reap_mutex;
     bool reaped = false;
 
-    ChildHandles() = default;
-    ChildHandles(const ChildHandles&) = delete;
-    ChildHandles& operator=(const ChildHandles&) = delete;
+    // The mutex makes the handles neither copyable nor movable: each child has one.
     ~ChildHandles() {
         close_if_open(output);
         close_if_open(channel);
@@ -164,7 +150,7 @@ struct ChildHandles {
 };
 
 IoResult<ChildProcess> ChildProcess::start(const ChildStart& start) {
-    auto handles = std::make_unique<ChildHandles>();
+    Handles handles(new ChildHandles);
     int output_write = -1;
     int channel_write = -1;
     struct WriteEnds {
@@ -201,38 +187,22 @@ IoResult<ChildProcess> ChildProcess::start(const ChildStart& start) {
     return ChildProcess(std::move(handles));
 }
 
-ChildProcess::ChildProcess(std::unique_ptr<ChildHandles> handles) : handles_(std::move(handles)) {}
+namespace child_platform {
 
-ChildProcess::ChildProcess(ChildProcess&&) noexcept = default;
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-    if (this != &other) {
-        ChildProcess ended(std::move(*this));
-        handles_ = std::move(other.handles_);
+IoResult<std::size_t> read(ChildHandles& child, Pipe pipe, std::span<char> into) {
+    const int fd = pipe == Pipe::output ? child.output : child.channel;
+    if (fd < 0)
+        return std::size_t{0};
+    for (;;) {
+        const ssize_t got = ::read(fd, into.data(), into.size());
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            return IoError::last_os_error();
     }
-    return *this;
 }
 
-ChildProcess::~ChildProcess() {
-    if (!handles_ || handles_->waited)
-        return;
-    kill();
-    // Nobody is left to hear of a failed wait; the child was killed either way.
-    (void)wait();
-}
-
-IoResult<std::size_t> ChildProcess::read_output(std::span<char> into) {
-    return read_some(handles_->output, into);
-}
-
-IoResult<std::size_t> ChildProcess::read_channel(std::span<char> into) {
-    return read_some(handles_->channel, into);
-}
-
-IoResult<ChildEnding> ChildProcess::wait() {
-    ChildHandles& child = *handles_;
-    if (child.waited)
-        return IoError::with_message(ErrorKind::InvalidInput, "the child was waited for already");
+IoResult<ChildEnding> wait(ChildHandles& child) {
     // Wait without reaping first, so that kill() can still reach the group until the
     // pid is given back.
     siginfo_t info{};
@@ -251,18 +221,14 @@ IoResult<ChildEnding> ChildProcess::wait() {
     do {
         reaped = ::waitpid(child.pid, &status, 0);
     } while (reaped < 0 && errno == EINTR);
-    child.waited = true;
     if (reaped < 0)
         return IoError::last_os_error();
-    ChildEnding ending;
-    if (info.si_code == CLD_EXITED) {
-        ending.kind = ChildEnding::Kind::exited;
-    } else {
-        ending.kind = ChildEnding::Kind::signaled;
-    }
-    ending.code = static_cast<std::uint32_t>(info.si_status);
-    return ending;
+    const auto kind =
+        info.si_code == CLD_EXITED ? ChildEnding::Kind::exited : ChildEnding::Kind::signaled;
+    return ChildEnding{kind, static_cast<std::uint32_t>(info.si_status)};
 }
+
+}  // namespace child_platform
 
 void ChildProcess::kill() noexcept {
     if (!handles_)
@@ -285,26 +251,20 @@ void prepare_child_process() {
 }
 
 IoResult<int> open_parent_channel(std::string_view variable) {
-    const std::optional<std::string> value = raw_environment(variable);
-    const auto unusable = [&variable](const std::string& why) {
-        return IoError::with_message(ErrorKind::InvalidInput,
-                                     "the channel in " + std::string(variable) + " " + why);
-    };
-    if (!value)
-        return unusable("is not set");
-    if (value->empty() || value->size() > 9 ||
-        value->find_first_not_of("0123456789") != std::string::npos)
-        return unusable("is no descriptor: `" + *value + "`");
-    const int fd = std::stoi(*value);
+    const IoResult<std::uint64_t> number = child_platform::channel_number(variable);
+    if (!number)
+        return number.error();
+    const int fd = number.value() <= INT_MAX ? static_cast<int>(number.value()) : -1;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0)
         return IoError::last_os_error();
     if ((flags & O_ACCMODE) == O_RDONLY)
-        return unusable("is not open for writing");
-    // Programs the case starts must not hold the channel open after the child ends.
+        return IoError::with_message(ErrorKind::InvalidInput,
+                                     std::string(variable) + " names no channel open for writing");
+    // Programs the case starts must not hold the channel open after the child ends,
+    // nor take themselves for a child of this parent, should they be this program.
     if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
         return IoError::last_os_error();
-    // Nor take themselves for a child of this parent, should they be this program.
     if (::unsetenv(std::string(variable).c_str()) != 0)  // NOLINT(concurrency-mt-unsafe)
         return IoError::last_os_error();
     return fd;
@@ -328,6 +288,10 @@ IoStatus release_standard_output() {
     }
     (void)::close(null_fd);
     return status;
+}
+
+void ChildProcess::HandlesDeleter::operator()(ChildHandles* handles) const noexcept {
+    delete handles;
 }
 
 }  // namespace runner
