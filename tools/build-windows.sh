@@ -11,10 +11,10 @@ cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake
 cmake --build build-windows -j "$(nproc)" \
     --target dashboard_layout_tests synthetic_suite fault_suite forms_suite duplicate_cases \
-    duplicate_rows vocabulary_suite reporters_suite wide_spawn child_process_check \
+    duplicate_rows vocabulary_suite reporters_suite isolation_suite wide_spawn child_process_check \
     github_annotations_example
 for exe in crates/app/tests/dashboard_layout_tests \
-    tests/support/{synthetic_suite,fault_suite,forms_suite,duplicate_cases,duplicate_rows,vocabulary_suite,reporters_suite} \
+    tests/support/{synthetic_suite,fault_suite,forms_suite,duplicate_cases,duplicate_rows,vocabulary_suite,reporters_suite,isolation_suite} \
     tests/windows/wide_spawn tests/base/child_process_check examples/github_annotations/github_annotations_example; do
     echo "built build-windows/$exe.exe"
 done

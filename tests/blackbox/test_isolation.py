@@ -37,7 +37,8 @@ def exited(status):
 
 
 SEGV = ended(signal.SIGSEGV, "segmentation fault", 0xC0000005, "access violation")
-ABORT = ended(signal.SIGABRT, "abort", 0xC0000409, "abort")
+# An abort is told as such on Windows too.
+ABORT = f"the test's process crashed with {signal.SIGABRT.name} (abort)"
 # The four cases of the isolation suite that end their process, and how.
 FAULTED = {"case_05": SEGV, "case_09": exited(0), "case_12": "timed out after 2 s", "case_15": ABORT}
 
