@@ -230,7 +230,9 @@ IoResult<ChildProcess> ChildProcess::start(const ChildStart& start) {
     OwnedHandle output_write;
     OwnedHandle channel_write;
 
-    RUNNER_TRY(inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), input.handle));
+    // A child that cannot share this process's input reads none: no case needs it.
+    if (!inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), input.handle))
+        input.handle = nullptr;
     if (start.capture_output) {
         RUNNER_TRY(open_pipe(handles->output, output_write.handle));
         RUNNER_TRY(inheritable_copy(output_write.handle, output.handle));
