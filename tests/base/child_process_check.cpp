@@ -46,6 +46,12 @@ constexpr ChildEnding segv_ending{ChildEnding::Kind::signaled, SIGSEGV};
 constexpr ChildEnding abort_ending{ChildEnding::Kind::signaled, SIGABRT};
 #endif
 
+// "o12;": appended, since a prefix inserted before a temporary string trips a false
+// overlap warning of this compiler.
+std::string numbered(char letter, int i) {
+    return std::string(1, letter).append(std::to_string(i)).append(";");
+}
+
 // ---- the children ----------------------------------------------------------------
 
 void sleep_forever() {
@@ -94,8 +100,8 @@ void start_sleeping_grandchild() {
 [[noreturn]] void act_as_child(const std::string& role) {
     if (role == "interleave") {
         for (int i = 0; i < 50; ++i) {
-            write_or_die(1, "o" + std::to_string(i) + ";");
-            write_or_die(2, "e" + std::to_string(i) + ";");
+            write_or_die(1, numbered('o', i));
+            write_or_die(2, numbered('e', i));
         }
         std::_Exit(0);
     }
@@ -139,10 +145,12 @@ void start_sleeping_grandchild() {
     if (role == "environment") {
         write_or_die(1, runner::raw_environment("CHILD_CHECK_ADDED").value_or("(unset)") + ";" +
                             runner::raw_environment("CHILD_CHECK_OVERRIDDEN").value_or("(unset)") +
-                            ";" + runner::raw_environment(channel_variable).value_or("(unset)"));
+                            std::string(";").append(
+                                runner::raw_environment(channel_variable).value_or("(unset)")));
         write_channel("x");
         // Once opened, the channel's variable is gone.
-        write_or_die(1, ";" + runner::raw_environment(channel_variable).value_or("(unset)"));
+        write_or_die(1, std::string(";").append(
+                            runner::raw_environment(channel_variable).value_or("(unset)")));
         std::_Exit(0);
     }
     if (role == "uncaptured-parent") {
@@ -288,7 +296,7 @@ void check_output_and_channel() {
     Finished interleaved = run_child(start_for("interleave"));
     std::string expected;
     for (int i = 0; i < 50; ++i)
-        expected += "o" + std::to_string(i) + ";e" + std::to_string(i) + ";";
+        expected.append(numbered('o', i)).append(numbered('e', i));
     check(interleaved.output == expected, "interleaved output in order: " + interleaved.output);
     check(interleaved.channel.empty(), "an unused channel is empty");
     check(interleaved.ending == ChildEnding{},

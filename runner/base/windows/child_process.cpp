@@ -176,6 +176,20 @@ class HandleList {
     bool ready_ = false;
 };
 
+// An error status of the system: what an exception that no frame handled leaves.
+bool is_error_status(DWORD code) {
+    return (code & 0xC0000000UL) == 0xC0000000UL;
+}
+
+// A child's last resort for a fault no frame handled: the process ends with the
+// exception's code at once, where the system might otherwise start a debugger first.
+LONG WINAPI end_by_exception(EXCEPTION_POINTERS* info) {
+    const DWORD code = info->ExceptionRecord->ExceptionCode;
+    if (is_error_status(code))
+        TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 std::string handle_text(HANDLE handle) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(handle));
 }
@@ -216,7 +230,9 @@ IoResult<ChildProcess> ChildProcess::start(const ChildStart& start) {
     OwnedHandle output_write;
     OwnedHandle channel_write;
 
-    RUNNER_TRY(inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), input.handle));
+    // A child that cannot share this process's input reads none: no case needs it.
+    if (!inheritable_copy(GetStdHandle(STD_INPUT_HANDLE), input.handle))
+        input.handle = nullptr;
     if (start.capture_output) {
         RUNNER_TRY(open_pipe(handles->output, output_write.handle));
         RUNNER_TRY(inheritable_copy(output_write.handle, output.handle));
@@ -318,8 +334,7 @@ void ChildProcess::kill() noexcept {
 std::string describe_child_ending(const ChildEnding& ending) {
     if (ending.code == windows::abort_exit_code)
         return "crashed with " + signal_description(SIGABRT);
-    // An error status of the system: what an exception that no frame handled leaves.
-    if ((ending.code & 0xC0000000UL) == 0xC0000000UL)
+    if (is_error_status(ending.code))
         return "crashed with " + signal_description(static_cast<int>(ending.code));
     return "exited with status " + std::to_string(ending.code);
 }
@@ -328,6 +343,7 @@ void prepare_child_process() {
     // A crash ends the child with its exception's code at once, never waiting for a
     // click in a dialog.
     (void)SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    (void)SetUnhandledExceptionFilter(&end_by_exception);
     // The C runtime's abort() ends a program with status 3, as exit(3) does: an abort
     // ends the child with a status of its own instead.
     windows::end_aborts_distinctly();
