@@ -99,8 +99,10 @@ class CrashesExitsAndHangs(Reports):
     def test_raw_writes_and_a_case_thread_are_captured(self):
         r = harness.run(ISOLATION, ["--show-output", "case_03", "case_07"], env=isolation_env())
         self.assertEqual(r.status, 0, r)
-        self.assertIn(b"---- case_03 stdout ----\ncase_03 says hello\nraw bytes to 1\nraw bytes to 2\n",
-                      r.stdout)
+        # The Windows C runtime writes a descriptor in text mode: the case's own line ends.
+        raw_end = b"\r\n" if harness.WINDOWS else b"\n"
+        self.assertIn(b"---- case_03 stdout ----\ncase_03 says hello\nraw bytes to 1" + raw_end
+                      + b"raw bytes to 2" + raw_end, r.stdout)
         self.assertIn(b"---- case_07 stdout ----\ncase_07 says hello\nfrom the case's thread\n",
                       r.stdout)
         self.assertEqual(r.stderr, b"")
@@ -111,7 +113,8 @@ class CrashesExitsAndHangs(Reports):
                                         "case_05", "case_12", "case_16"],
                             env=isolation_env(marks, **{PREFIX + "TIMEOUT": None}), timeout=30)
             self.assertEqual(r.status, 101, r)
-            self.assertEqual(sorted(os.listdir(marks)), ["case_05", "case_12"])
+            # case_12 starts beside case_05, and may be killed before it gets to run.
+            self.assertIn(sorted(os.listdir(marks)), (["case_05"], ["case_05", "case_12"]))
             self.assertIn(b"test case_05 ... FAILED\n", r.stdout)
             if not harness.WINDOWS:
                 self.assertEqual(leftovers(marks), [])
@@ -165,6 +168,9 @@ class EveryEnding(Reports):
             with self.subTest(fault=fault):
                 if harness.WINDOWS and fault == "quick_exit":
                     self.skipTest("the Windows C runtime the build links has no quick_exit()")
+                if harness.WINDOWS and fault == "stack":
+                    self.skipTest("under Wine a stack overflow in a case's own process does not end it yet: "
+                                  "the child's exception filter never runs, and the process hangs")
                 self.check_all(lambda args: harness.run(
                     FAULTS, ["--test-threads=4", *args], timeout=60,
                     env=fault_env(fault, FAULT_TEST_ISOLATION="process", FAULT_SUITE_BESIDE_MS="100")),
