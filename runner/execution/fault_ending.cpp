@@ -82,9 +82,8 @@ IoStatus FaultEnding::complete(const FatalEvent& event) {
             TestOutcome::failed_with_message(ending_message(event, running->id == raiser)),
             running_.time_so_far(*running, now), std::move(output)}));
     }
-    // What still runs is let go of; a case's own process ends with it.
-    for (RunningCase& running : running_)
-        starter_.let_go(std::move(running.started));
+    // A case's own process must not outlive the run.
+    starter_.end_all();
     running_.clear();
     const IoResult<bool> finished = events_.finish(now - run_start_);
     if (!finished)

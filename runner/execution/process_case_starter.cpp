@@ -207,4 +207,9 @@ void ProcessCaseStarter::let_go(StartedCase&& started) {
     supervised_.erase(found);
 }
 
+void ProcessCaseStarter::end_all() {
+    for (auto& [key, supervision] : supervised_)
+        supervision.child->process.kill();
+}
+
 }  // namespace runner

@@ -37,6 +37,8 @@ class ProcessCaseStarter final : public CaseStarter {
     void join(StartedCase&& started, CompletedTest& result) override;
     // Kills the child with what it started; its supervisor ends on its own.
     void let_go(StartedCase&& started) override;
+    // Kills every child still running.
+    void end_all() override;
 
   private:
     struct Supervision {
