@@ -3,7 +3,9 @@
 // (the channel) for what the child reports, waited for, and killed with whatever
 // they started.
 //
-// Per platform (linux/child_process.cpp, windows/child_process.cpp): all of it.
+// Per platform (linux/child_process.cpp, windows/child_process.cpp): starting, reading,
+// waiting, killing and the functions below. child_process.cpp: the object's life, and
+// the channel variable's reading (child_platform.hpp).
 #pragma once
 
 #include <cstddef>
@@ -70,9 +72,16 @@ class ChildProcess {
     // Ends the child and every process it started that is still in its group.
     void kill() noexcept;
 
+    // The platform's handles, released by its own half.
+    struct HandlesDeleter {
+        void operator()(ChildHandles* handles) const noexcept;
+    };
+    using Handles = std::unique_ptr<ChildHandles, HandlesDeleter>;
+
   private:
-    explicit ChildProcess(std::unique_ptr<ChildHandles> handles);
-    std::unique_ptr<ChildHandles> handles_;
+    explicit ChildProcess(Handles handles);
+    Handles handles_;
+    bool waited_ = false;
 };
 
 // How a child ended, in words that follow "the test's process ": "crashed with SIGSEGV
@@ -85,7 +94,8 @@ std::string describe_child_ending(const ChildEnding& ending);
 void prepare_child_process();
 
 // In a child: the channel its parent gave under `variable`, opened for writing once;
-// an error when the variable is missing or names no usable descriptor.
+// an error when the variable is missing or names no usable descriptor. The variable is
+// removed, so that programs the case starts do not take themselves for children.
 IoResult<int> open_parent_channel(std::string_view variable);
 
 // In a child: points standard output and error at nothing, so that what still writes

@@ -14,9 +14,11 @@
 #include <runner/base/standard_fds.hpp>
 #include <runner/cli/command_line.hpp>
 #include <runner/cli/retries.hpp>
+#include <runner/cli/isolation_setting.hpp>
 #include <runner/cli/thread_count.hpp>
 #include <runner/cli/time_limit.hpp>
 #include <runner/core/report_fanout.hpp>
+#include <runner/entry/child_mode.hpp>
 #include <runner/entry/duplicate_names.hpp>
 #include <runner/entry/engine_files.hpp>
 #include <runner/entry/reporters.hpp>
@@ -150,11 +152,12 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases, const Re
                    const RunnerConfig& config) {
     share_one_heap();
     // Settled before anything of the run is written: an invalid thread-count,
-    // time-limit or retries setting ends the run here.
+    // time-limit, retries or isolation setting ends the run here.
     const std::uint64_t concurrency =
         options.test_threads ? *options.test_threads : default_thread_count();
     options.case_time_limit = case_time_limit(process_environment);
     options.retries = retry_count(process_environment, config.retries);
+    options.isolation = isolation_setting(process_environment, config.isolation);
     const std::unique_ptr<LogReport> log = open_log(options);
     const std::unique_ptr<JunitFileReport> xml = open_xml_output(options);
     FdSink out(report_descriptor(*options.format));
@@ -173,6 +176,8 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases, const Re
 
 void run_main(std::span<const std::string> args, std::span<const TestCase> cases,
               const RunnerConfig& config) {
+    // A process the run started for one case runs it, whatever its command line says.
+    run_case_if_child(cases);
     // A closed reader must surface as a BrokenPipe error, not end the process.
     ignore_broken_pipe_signal();
     reserve_standard_fds();

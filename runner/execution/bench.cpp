@@ -90,4 +90,11 @@ void run_bench_once(const BenchFn& fn) {
     BenchRun(fn).batch(1);
 }
 
+TestBody bench_as_test(const BenchFn& fn) {
+    return TestBody::static_test([fn] {
+        run_bench_once(fn);
+        return TestFnResult{};
+    });
+}
+
 }  // namespace runner

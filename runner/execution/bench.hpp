@@ -52,4 +52,7 @@ BenchSamples measure_benchmark(const BenchFn& fn);
 // Runs the benchmark body once with a single iteration: a benchmark run as a test.
 void run_bench_once(const BenchFn& fn);
 
+// A benchmark that does not run as one: its body run once, as a test.
+TestBody bench_as_test(const BenchFn& fn);
+
 }  // namespace runner

@@ -46,6 +46,9 @@ class CaseStarter {
     virtual void join(StartedCase&& started, CompletedTest& result) = 0;
     // Lets the case go without waiting: it goes on, and what it sends is not read.
     virtual void let_go(StartedCase&& started) = 0;
+    // Ends what still runs of the cases, as a run that an event cuts short ends; a
+    // case on a thread of this process cannot be ended and goes on.
+    virtual void end_all() {}
 };
 
 // Each case on a worker thread of its own (start_case), the results through one

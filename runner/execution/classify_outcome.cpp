@@ -42,10 +42,16 @@ TestOutcome classify_outcome(const TestDescriptor& desc, const std::optional<Abo
                              const std::optional<TimeOptions>& time_options,
                              std::optional<std::chrono::nanoseconds> exec_time) {
     TestOutcome outcome = by_expectation(desc, payload);
-    if (outcome.kind() == TestOutcome::Kind::ok && time_options && time_options->error_on_excess &&
-        exec_time && *exec_time >= time_options->thresholds_for(desc.kind).critical)
+    if (outcome.kind() == TestOutcome::Kind::ok &&
+        exceeds_time_limit(desc, time_options, exec_time))
         return TestOutcome::time_limit_exceeded();
     return outcome;
+}
+
+bool exceeds_time_limit(const TestDescriptor& desc, const std::optional<TimeOptions>& time_options,
+                        std::optional<std::chrono::nanoseconds> exec_time) {
+    return time_options && time_options->error_on_excess && exec_time &&
+           *exec_time >= time_options->thresholds_for(desc.kind).critical;
 }
 
 }  // namespace runner

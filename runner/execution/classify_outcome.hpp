@@ -16,4 +16,9 @@ TestOutcome classify_outcome(const TestDescriptor& desc, const std::optional<Abo
                              const std::optional<TimeOptions>& time_options,
                              std::optional<std::chrono::nanoseconds> exec_time);
 
+// Whether an execution time fails a case that passed otherwise: the options ask for
+// it, and the time reaches the critical threshold of the case's kind.
+bool exceeds_time_limit(const TestDescriptor& desc, const std::optional<TimeOptions>& time_options,
+                        std::optional<std::chrono::nanoseconds> exec_time);
+
 }  // namespace runner

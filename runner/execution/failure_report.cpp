@@ -46,4 +46,12 @@ void report_failure(const SourceSite& where, std::string_view message) {
     (void)write_std_stream(StdStream::err, report);
 }
 
+bool backtrace_note_written() {
+    return note_written.load(std::memory_order_relaxed);
+}
+
+void mark_backtrace_note_written() {
+    note_written.store(true, std::memory_order_relaxed);
+}
+
 }  // namespace runner

@@ -28,4 +28,9 @@ std::string backtrace_note();
 // process ends with backtrace_note().
 void report_failure(const SourceSite& where, std::string_view message);
 
+// Whether this process showed backtrace_note(); marking it keeps it from showing it,
+// as when a case's own process showed it already.
+bool backtrace_note_written();
+void mark_backtrace_note_written();
+
 }  // namespace runner

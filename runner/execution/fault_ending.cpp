@@ -82,6 +82,8 @@ IoStatus FaultEnding::complete(const FatalEvent& event) {
             TestOutcome::failed_with_message(ending_message(event, running->id == raiser)),
             running_.time_so_far(*running, now), std::move(output)}));
     }
+    // A case's own process must not outlive the run.
+    starter_.end_all();
     running_.clear();
     const IoResult<bool> finished = events_.finish(now - run_start_);
     if (!finished)

@@ -15,6 +15,7 @@
 #include <runner/execution/case_starter.hpp>
 #include <runner/execution/fault_ending.hpp>
 #include <runner/execution/panic.hpp>
+#include <runner/execution/process_case_starter.hpp>
 #include <runner/execution/run_events.hpp>
 #include <runner/execution/running_cases.hpp>
 #include <runner/execution/schedule_cases.hpp>
@@ -33,14 +34,6 @@ std::optional<std::uint64_t> run_seed(const RunOptions& options) {
         panic("Failed to get system time: the system clock is set before 1970-01-01 00:00:00 UTC");
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
-}
-
-// A benchmark that does not run as one runs its body once, as a test.
-TestBody run_once(const BenchFn& bench) {
-    return TestBody::static_test([bench] {
-        run_bench_once(bench);
-        return TestFnResult{};
-    });
 }
 
 // The cases a run shows and runs, by id. A case's id is its place in the selection.
@@ -63,7 +56,7 @@ class RunCases {
                     own_cases_.reset(new std::deque<TestCase>());
                 TestCase& own = own_cases_->emplace_back(test);
                 if (!runs_as_bench(test) && own.body.is_bench())
-                    own.body = run_once(own.body.bench());
+                    own.body = bench_as_test(own.body.bench());
                 own.desc.padding = padding_of(test);
                 own.desc.ignore = selected_as_ignored(options_, test.desc);
                 selection_.replace(id, own);
@@ -123,7 +116,11 @@ IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCas
     state.show_output = options.show_output;
     state.retries = options.retries;
     const RunClock::time_point start = RunClock::now();
-    ThreadCaseStarter starter(options, seams.execution);
+    ThreadCaseStarter threads(options, seams.execution);
+    ProcessCaseStarter processes(options, seams.execution);
+    CaseStarter& starter = options.isolation == Isolation::process
+                               ? static_cast<CaseStarter&>(processes)
+                               : static_cast<CaseStarter&>(threads);
 
     const RunCases cases(options, table);
     const Selection& selection = cases.selection();

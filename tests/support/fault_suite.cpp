@@ -89,7 +89,9 @@ void misbehave(std::string_view fault) {
         std::exit(0);
     else if (fault == "exit3")
         std::exit(3);
-#if !defined(_WIN32)  // this Windows C runtime has no quick_exit()
+    else if (fault == "_exit0")
+        std::_Exit(0);  // as _exit(): no handler, no flush
+#if !defined(_WIN32)    // this Windows C runtime has no quick_exit()
     else if (fault == "quick_exit")
         std::quick_exit(4);
 #endif

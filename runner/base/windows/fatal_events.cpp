@@ -12,6 +12,8 @@
 #include <runner/base/fatal_event_state.hpp>
 #include <runner/base/process.hpp>
 
+#include "abort_ending.hpp"
+
 // Faults arrive as structured exceptions no frame handles (the unhandled-exception
 // filter), abort() as the C runtime's SIGABRT, Ctrl+C, Ctrl+Break and the console's
 // closing through the console control handler, and exit() through the link, which
@@ -133,6 +135,7 @@ LONG WINAPI on_first_chance(EXCEPTION_POINTERS* info) {
 
 void on_abort(int) {
     carry_out(fatal_policy::fault(fatal_policy::this_thread(), SIGABRT), [] {
+        windows::end_abort_distinctly_if_asked();
         std::signal(SIGABRT, SIG_DFL);
         std::raise(SIGABRT);
     });
@@ -208,6 +211,7 @@ void end_by_fatal_event(const FatalEvent& event) {
     if (event.signal == SIGABRT) {
         // As abort() ends a program here.
         std::fflush(nullptr);
+        windows::end_abort_distinctly_if_asked();
         _exit(3);
     }
     terminate_with(static_cast<DWORD>(event.signal));
