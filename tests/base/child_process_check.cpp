@@ -342,10 +342,10 @@ void check_endings() {
     for (const Case& c : cases) {
         ChildStart start = start_for(c.role);
         start.environment.emplace_back("CHILD_CHECK_STATUS", c.status);
-        // An address-checked build's own handler would take the crash for a report.
-        start.environment.emplace_back(
-            "ASAN_OPTIONS",
-            runner::raw_environment("ASAN_OPTIONS").value_or("") + ":handle_segv=0");
+        // A sanitizer's own handler would take the crash for a report.
+        for (const char* options : {"ASAN_OPTIONS", "TSAN_OPTIONS"})
+            start.environment.emplace_back(
+                options, runner::raw_environment(options).value_or("") + ":handle_segv=0");
         const Finished finished = run_child(start);
         const std::string label = std::string(c.role) + " " + c.status;
         check(finished.ending == c.ending,
