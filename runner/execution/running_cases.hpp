@@ -23,7 +23,15 @@ struct RunningCase {
     StartedCase started;
     RunClock::time_point started_at;
     std::uint64_t order;  // the how-manieth case started
+    // The id its starter knows it by: a later attempt's differs from its id, so that
+    // what an attempt the run let go of still sends is never taken for the next one's.
+    std::uint64_t sent_id;
 };
+
+// The id under which an attempt of a case is started and sends its result.
+inline std::uint64_t attempt_id(std::uint64_t id, std::uint64_t attempt) {
+    return id | (attempt & 0xFFFF) << 48;
+}
 
 // At most as many as run at once, so a list searched from the front serves.
 class RunningCases {
@@ -37,8 +45,9 @@ class RunningCases {
     // Enters a case that is about to start and returns its place, valid until the
     // next change.
     std::size_t enter(std::uint64_t id, std::shared_ptr<CaptureBuffer> capture,
-                      RunClock::time_point now) {
-        entries_.push_back(RunningCase{id, std::move(capture), StartedCase{}, now, started_++});
+                      RunClock::time_point now, std::uint64_t attempt = 0) {
+        entries_.push_back(RunningCase{id, std::move(capture), StartedCase{}, now, started_++,
+                                       attempt_id(id, attempt)});
         return entries_.size() - 1;
     }
     RunningCase& at(std::size_t place) { return entries_[place]; }
@@ -48,6 +57,16 @@ class RunningCases {
         for (RunningCase& running : entries_)
             if (running.id == id)
                 return &running;
+        return nullptr;
+    }
+    // The running case whose attempt sent the result, which then carries the case's
+    // id; null for a result of a case or attempt that was let go.
+    RunningCase* claim(CompletedTest& result) {
+        for (RunningCase& running : entries_)
+            if (running.sent_id == result.id) {
+                result.id = running.id;
+                return &running;
+            }
         return nullptr;
     }
     bool contains(std::uint64_t id) const {

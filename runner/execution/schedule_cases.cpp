@@ -74,15 +74,16 @@ IoStatus Scheduler::run_benchmarks(const std::vector<std::uint64_t>& benches) {
 // Sends the case-start event and starts the case; it counts as running until its
 // result is delivered.
 IoStatus Scheduler::start(std::uint64_t id, bool force_ignore, RunClock::time_point now,
-                          bool again) {
+                          std::uint64_t attempt) {
     const TestCase& test = cases_[id];
-    if (!again)
+    if (attempt == 0)
         RUNNER_TRY(parts_.events.case_started(id));
     std::shared_ptr<CaptureBuffer> capture = take_capture();
     // Entered first: a case that runs on this thread may end the run while it runs.
-    const std::size_t place = parts_.running.enter(id, capture, now);
-    parts_.running.at(place).started = parts_.starter.start(
-        CaseRef(test.desc, test.body, keep_alive_), id, force_ignore, std::move(capture));
+    const std::size_t place = parts_.running.enter(id, capture, now, attempt);
+    RunningCase& running = parts_.running.at(place);
+    running.started = parts_.starter.start(CaseRef(test.desc, test.body, keep_alive_),
+                                           running.sent_id, force_ignore, std::move(capture));
     return {};
 }
 
@@ -105,7 +106,7 @@ IoStatus Scheduler::next_result(CompletedTest& result) {
         parts_.ending.end_if_held();
         // A result that is already there needs no clock and no wait.
         if (parts_.starter.try_receive(result)) {
-            if (parts_.running.find(result.id) != nullptr)
+            if (parts_.running.claim(result) != nullptr)
                 return {};
             continue;
         }
@@ -113,7 +114,7 @@ IoStatus Scheduler::next_result(CompletedTest& result) {
         const std::optional<RunClock::time_point> deadline = parts_.deadlines.next(parts_.running);
         if (parts_.starter.receive_until(deadline ? std::min(*deadline, look_again) : look_again,
                                          result)) {
-            if (parts_.running.find(result.id) != nullptr)
+            if (parts_.running.claim(result) != nullptr)
                 return {};
             continue;
         }
@@ -168,7 +169,7 @@ IoResult<bool> Scheduler::start_again(CompletedTest& result) {
         kept->attempts.push_back(
             {std::move(result.outcome), result.exec_time, std::move(result.output)});
         // A failed case never was a forced ignore.
-        RUNNER_TRY(start(result.id, false, RunClock::now(), true));
+        RUNNER_TRY(start(result.id, false, RunClock::now(), kept->attempts.size()));
         return true;
     }
     if (kept != retried_.end()) {

@@ -54,9 +54,10 @@ class Scheduler {
     IoStatus run_parallel(TestOrder& tests, bool force_ignore, bool& stopped);
     IoStatus run_benchmarks(const std::vector<std::uint64_t>& benches);
 
-    // `again`: a failed case's next attempt, which the reports do not see start.
+    // An attempt after the first is a failed case's next, which the reports do not see
+    // start.
     IoStatus start(std::uint64_t id, bool force_ignore, RunClock::time_point now = RunClock::now(),
-                   bool again = false);
+                   std::uint64_t attempt = 0);
     // Takes results until the started case's final one is delivered; whether it failed.
     IoResult<bool> run_to_result();
     IoStatus next_result(CompletedTest& result);

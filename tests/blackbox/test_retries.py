@@ -23,11 +23,12 @@ class RetryCase(harness.BlackBoxCase):
         self.scratch = tempfile.mkdtemp(prefix="retries-")
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
 
-    def run_suite(self, args=(), retries="2", table=TABLE):
+    def run_suite(self, args=(), retries="2", table=TABLE, isolation="thread"):
         """A run with a fresh attempt count."""
         for name in os.listdir(self.scratch):
             os.remove(os.path.join(self.scratch, name))
         env = harness.clean_env(**{harness.PREFIX + "UNSTABLE_FEATURES": "1", RETRIES: retries,
+                                   harness.PREFIX + "ISOLATION": isolation,
                                    "SYNTH_ATTEMPTS_DIR": self.scratch})
         return harness.synth(table, args, env=env)
 
@@ -38,9 +39,9 @@ class RetryCase(harness.BlackBoxCase):
 
 class PrettyAndTerse(RetryCase):
     def test_a_case_passing_on_its_second_attempt_is_flaky_and_one_failing_all_fails(self):
-        for threads in ("1", "3"):
-            with self.subTest(threads=threads):
-                r = self.run_suite(["--test-threads", threads])
+        for threads, isolation in (("1", "thread"), ("3", "thread"), ("3", "process")):
+            with self.subTest(threads=threads, isolation=isolation):
+                r = self.run_suite(["--test-threads", threads], isolation=isolation)
                 self.assertEqual((r.status, r.stderr), (101, b""), r)
                 self.assertEqual((self.attempts("wobbly"), self.attempts("broken")), (2, 3))
                 out = harness.mask(r.stdout).decode()

@@ -55,6 +55,9 @@ class FakeStarter final : public CaseStarter {
     std::set<std::uint64_t> leave_capture_held;
     bool newest_first = false;
     bool defer_joins = false;
+    // What a case that was let go of sends once its next attempt has started, as a
+    // worker the run let go of still may.
+    std::optional<TestOutcome> late_result_of_let_go;
 
     std::vector<std::uint64_t> started;
     // As given, by start; weak, so that the run alone decides a buffer's reuse.
@@ -65,8 +68,14 @@ class FakeStarter final : public CaseStarter {
 
     void send(CompletedTest result) { sent_.push_back(std::move(result)); }
 
-    StartedCase start(const CaseRef&, std::uint64_t id, bool,
+    // Cases are known by their id; results go back under the id the run sent.
+    StartedCase start(const CaseRef&, std::uint64_t sent_id, bool,
                       std::shared_ptr<CaptureBuffer> capture) override {
+        const std::uint64_t id = sent_id & ((std::uint64_t{1} << 48) - 1);
+        if (const auto late = let_go_sent_.find(id);
+            late != let_go_sent_.end() && late_result_of_let_go)
+            sent_.push_back(CompletedTest{late->second, *late_result_of_let_go, std::nullopt, {}});
+        sent_ids_[id] = sent_id;
         started.push_back(id);
         ++starts_[id];
         if (const auto printed = prints.find(id); printed != prints.end())
@@ -105,6 +114,7 @@ class FakeStarter final : public CaseStarter {
     void let_go(StartedCase&& case_started) override {
         const std::uint64_t id = case_started.key - 1;
         let_go_ids.push_back(id);
+        let_go_sent_[id] = sent_ids_[id];
         in_flight_.erase(id);
         note("let go " + cases_.selection[id].desc.name);
     }
@@ -132,7 +142,7 @@ class FakeStarter final : public CaseStarter {
         if (!id)
             return;
         const auto printed = prints.find(*id);
-        sent_.push_back(CompletedTest{*id, outcome_now(*id), std::nullopt,
+        sent_.push_back(CompletedTest{sent_ids_[*id], outcome_now(*id), std::nullopt,
                                       printed != prints.end() ? printed->second : std::string()});
     }
     // The entry of the case's current attempt in `attempts`, if it has one.
@@ -165,6 +175,8 @@ class FakeStarter final : public CaseStarter {
     std::set<std::uint64_t> in_flight_;
     std::map<std::uint64_t, Clock::time_point> started_at_;
     std::map<std::uint64_t, std::size_t> starts_;
+    std::map<std::uint64_t, std::uint64_t> sent_ids_;
+    std::map<std::uint64_t, std::uint64_t> let_go_sent_;
     std::vector<std::shared_ptr<CaptureBuffer>> held_;
 };
 

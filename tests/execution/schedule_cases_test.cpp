@@ -274,5 +274,18 @@ TEST(Scheduler, ACaseTimedOutRunsAgainWithAFreshLimit) {
     EXPECT_EQ(rig.state.flaky, 1u);
 }
 
+TEST(Scheduler, WhatAnAttemptLetGoOfSendsIsNeverTakenForTheNextAttempts) {
+    RunOptions options;
+    options.case_time_limit = 1s;
+    options.retries = 1;
+    Rig rig(1, options);
+    rig.starter.attempts = {{0, {std::nullopt, TestOutcome::ok()}}};
+    rig.starter.late_result_of_let_go = TestOutcome::failed_with_message("late");
+    ASSERT_TRUE(rig.run(1).ok());
+    ASSERT_EQ(rig.formatter.results.size(), 1u);
+    EXPECT_EQ(rig.formatter.results[0].outcome.kind(), TestOutcome::Kind::ok);
+    EXPECT_EQ(rig.state.flaky, 1u);
+}
+
 }  // namespace
 }  // namespace runner
