@@ -13,8 +13,8 @@
 #include <runner/base/process.hpp>
 #include <runner/base/standard_fds.hpp>
 #include <runner/cli/command_line.hpp>
-#include <runner/cli/retries.hpp>
 #include <runner/cli/isolation_setting.hpp>
+#include <runner/cli/retries.hpp>
 #include <runner/cli/thread_count.hpp>
 #include <runner/cli/time_limit.hpp>
 #include <runner/core/report_fanout.hpp>
