@@ -11,6 +11,7 @@
 #include <runner/base/debug_text.hpp>
 #include <runner/base/environment.hpp>
 #include <runner/base/fd_write.hpp>
+#include <runner/base/memory_advice.hpp>
 #include <runner/base/process.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/execution/bench.hpp>
@@ -54,6 +55,8 @@ void run_case_if_child(std::span<const TestCase> cases) {
     const std::optional<TestCase> test = named_case(cases, *name);
     if (!test)
         give_up("no test is named " + debug_text(*name));
+    // One heap, as in the run: a worker's own arena costs a fresh mapping and its faults.
+    share_one_heap();
     prepare_child_process();
     const IoResult<int> channel = open_parent_channel(setting_name(child_setting::channel));
     if (!channel)
