@@ -83,6 +83,12 @@ IoStatus FaultEnding::complete(const FatalEvent& event) {
             running_.time_so_far(*running, now), std::move(output)}));
     }
     running_.clear();
+    const std::vector<std::uint64_t> not_started = pending_.take_all();
+    if (!not_started.empty()) {
+        const std::string reason = not_run_message(event);
+        for (const std::uint64_t id : not_started)
+            RUNNER_TRY(events_.deliver_not_run(id, reason));
+    }
     const IoResult<bool> finished = events_.finish(now - run_start_);
     if (!finished)
         return finished.error();

@@ -9,6 +9,7 @@
 #include <span>
 #include <utility>
 
+#include <runner/base/forked_child.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/case_deadlines.hpp>
 #include <runner/execution/case_order.hpp>
@@ -119,6 +120,7 @@ IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCas
                               ReportFormatter& formatter, std::uint64_t concurrency,
                               const RunSeams& seams, RunEnding ending,
                               std::shared_ptr<const void> keep_alive) {
+    record_run_process();
     RunState state;
     state.show_output = options.show_output;
     const RunClock::time_point start = RunClock::now();

@@ -59,8 +59,10 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
                                 std::optional<std::chrono::nanoseconds> exec_time,
                                 std::string_view output, const RunState& state) {
     const TestOutcome::Kind kind = outcome.kind();
-    if (kind == TestOutcome::Kind::ignored)
-        return {};  // no element
+    // An ignored case has no element; one the run never started has, so that the
+    // document names every selected case.
+    if (kind == TestOutcome::Kind::ignored && outcome.message().empty())
+        return {};
     if (testcases_.empty())
         testcases_.assign(head_room, ' ');
     const bool shows_output = kind == TestOutcome::Kind::failed ||
@@ -108,6 +110,10 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
             doc.append(R"(><failure type="timeout"/></testcase>)");
             break;
         case TestOutcome::Kind::ignored:
+            append_testcase_start(doc, {}, name, time);
+            doc.append(R"(><skipped message=")");
+            append_xml_attribute(doc, outcome.message());
+            doc.append(R"("/></testcase>)");
             break;
         case TestOutcome::Kind::bench:
             append_testcase_start(doc, "benchmark::", name, outcome.samples().sum);

@@ -1,5 +1,7 @@
 #include <runner/base/process.hpp>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,10 @@ std::vector<std::string> process_arguments() {
 
 void ignore_broken_pipe_signal() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::uint64_t current_process_id() {
+    return static_cast<std::uint64_t>(getpid());
 }
 
 void end_process(int status) {
