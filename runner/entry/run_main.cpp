@@ -13,11 +13,13 @@
 #include <runner/base/process.hpp>
 #include <runner/base/standard_fds.hpp>
 #include <runner/cli/command_line.hpp>
+#include <runner/cli/repeat.hpp>
 #include <runner/cli/thread_count.hpp>
 #include <runner/cli/time_limit.hpp>
 #include <runner/core/report_fanout.hpp>
 #include <runner/entry/duplicate_names.hpp>
 #include <runner/entry/engine_files.hpp>
+#include <runner/entry/repeated_runs.hpp>
 #include <runner/entry/reporters.hpp>
 #include <runner/entry/user_reporters.hpp>
 #include <runner/execution/abort_payload.hpp>
@@ -28,6 +30,7 @@
 #include <runner/execution/run_cases.hpp>
 #include <runner/formats/format_table.hpp>
 #include <runner/reports/junit_file_report.hpp>
+#include <runner/reports/junit_report.hpp>
 #include <runner/reports/log_report.hpp>
 
 namespace runner {
@@ -103,6 +106,17 @@ std::unique_ptr<JunitFileReport> open_xml_output(const RunOptions& options) {
     return std::move(xml.value());
 }
 
+// The JUnit documents that repeated runs share: the shown report when it is the
+// built-in JUnit format, and the one a test engine asked for.
+std::vector<JunitReport*> junit_documents(ReportFormatter& shown, JunitFileReport* xml) {
+    std::vector<JunitReport*> documents;
+    if (auto* junit = dynamic_cast<JunitReport*>(&shown))
+        documents.push_back(junit);
+    if (xml != nullptr)
+        documents.push_back(&xml->document());
+    return documents;
+}
+
 template <typename Record>
 std::vector<ReportFormatter*> records_of(const std::unique_ptr<Record>& record) {
     if (!record)
@@ -148,11 +162,12 @@ IoStatus list(const RunOptions& options, std::span<const TestCase> cases,
 IoResult<bool> run(RunOptions options, std::span<const TestCase> cases,
                    const Reporters& reporters) {
     share_one_heap();
-    // Settled before anything of the run is written: an invalid thread-count or
-    // time-limit setting ends the run here.
+    // Settled before anything of the run is written: an invalid thread-count,
+    // time-limit or repeat setting ends the run here.
     const std::uint64_t concurrency =
         options.test_threads ? *options.test_threads : default_thread_count();
     options.case_time_limit = case_time_limit(process_environment);
+    const std::optional<Repeat> repeat = repeat_setting(process_environment);
     const std::unique_ptr<LogReport> log = open_log(options);
     const std::unique_ptr<JunitFileReport> xml = open_xml_output(options);
     FdSink out(report_descriptor(*options.format));
@@ -164,7 +179,12 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases,
         make_shown(reporters.formats, {out, options, bench_name_width, concurrency > 1}, false);
     ReportFanout formatter(*shown, records_of(log), records_of(xml),
                            options.time_options.has_value(), followers(added));
-    return run_cases_over(options, cases, formatter, concurrency, {}, &end_after);
+    if (!repeat)
+        return run_cases_over(options, cases, formatter, concurrency, {}, &end_after);
+    return run_repeated(options, cases, concurrency, *repeat,
+                        {formatter, options.format->owns_standard_output ? nullptr : &out, beside,
+                         junit_documents(*shown, xml.get())},
+                        &end_after);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include <runner/execution/case_order.hpp>
 #include <runner/execution/case_starter.hpp>
 #include <runner/execution/fault_ending.hpp>
-#include <runner/execution/panic.hpp>
 #include <runner/execution/run_events.hpp>
 #include <runner/execution/running_cases.hpp>
 #include <runner/execution/schedule_cases.hpp>
 #include <runner/execution/select_cases.hpp>
+#include <runner/execution/shuffle.hpp>
 
 namespace runner {
 namespace {
@@ -29,11 +29,7 @@ std::optional<std::uint64_t> run_seed(const RunOptions& options) {
         return options.shuffle_seed;
     if (!options.shuffle)
         return std::nullopt;
-    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    if (since_epoch.count() < 0)
-        panic("Failed to get system time: the system clock is set before 1970-01-01 00:00:00 UTC");
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+    return time_shuffle_seed();
 }
 
 // A benchmark that does not run as one runs its body once, as a test.

@@ -110,6 +110,36 @@ TEST(JunitReport, ElementPerOutcome) {
               "<system-out/><system-err/></testsuite></testsuites>\n");
 }
 
+// Repeated runs: the first opens the document, each adds a suite numbered by its
+// iteration, and closing ends the document after the last.
+TEST(JunitReport, IterationsShareOneDocument) {
+    RecordingSink out;
+    JunitReport report(out);
+    for (std::uint64_t iteration = 0; iteration < 3; ++iteration) {
+        report.start_iteration(iteration);
+        RunState state = make_state(1, 0, 0);
+        ASSERT_TRUE(report.on_run_start(1, std::nullopt));
+        const TestOutcome outcome = iteration == 1 ? TestOutcome::failed() : TestOutcome::ok();
+        ASSERT_TRUE(deliver(report, state, make_desc("x"), outcome, std::nullopt, ""));
+        ASSERT_TRUE(report.on_run_finish(state));
+    }
+    ASSERT_TRUE(report.close_iterations());
+    const std::string suite_head = "<testsuite name=\"test\" package=\"test\" id=\"";
+    EXPECT_EQ(out.text(), std::string(declaration) + "<testsuites>" + suite_head +
+                              "0\" errors=\"0\" failures=\"0\" tests=\"1\" skipped=\"0\" >"
+                              "<testcase classname=\"unknown\" name=\"x\" time=\"0\"/>"
+                              "<system-out/><system-err/></testsuite>" +
+                              suite_head +
+                              "1\" errors=\"0\" failures=\"1\" tests=\"1\" skipped=\"0\" >"
+                              "<testcase classname=\"unknown\" name=\"x\" time=\"0\">"
+                              "<failure type=\"assert\"/></testcase>"
+                              "<system-out/><system-err/></testsuite>" +
+                              suite_head +
+                              "2\" errors=\"0\" failures=\"0\" tests=\"1\" skipped=\"0\" >"
+                              "<testcase classname=\"unknown\" name=\"x\" time=\"0\"/>"
+                              "<system-out/><system-err/></testsuite></testsuites>\n");
+}
+
 TEST(JunitReport, PassingOutputIsWrittenOnlyWithShowOutput) {
     RecordingSink out;
     JunitReport report(out);

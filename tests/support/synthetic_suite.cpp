@@ -4,12 +4,15 @@
 // for N cases named name_00000 and on. Attributes: pass, fail:TEXT, return:TEXT,
 // print:TEXT, eprint:TEXT, thread_print:TEXT, bytes:N, sleep:MS, busy:MS, ignore,
 // ignore_msg:TEXT, should_panic, should_panic:TEXT, kind:unit|integration|doctest|unknown,
-// bench, bench_bytes:N, compile_fail, no_run, throw_int. TEXT knows the escapes
+// bench, bench_bytes:N, compile_fail, no_run, throw_int, fail_on_run:N (fails the N-th
+// time the case runs in the process, as a repeated run does). TEXT knows the escapes
 // \n, \t, \\ and \xHH.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -66,6 +69,8 @@ struct Behaviour {
     int sleep_ms = 0, busy_ms = 0;
     bool throw_int = false;
     std::uint64_t bench_bytes = 0;
+    int fail_on_run = 0;
+    std::shared_ptr<std::atomic<int>> runs = std::make_shared<std::atomic<int>>(0);
 };
 
 runner::TestFnResult run_behaviour(const Behaviour& b) {
@@ -94,6 +99,8 @@ runner::TestFnResult run_behaviour(const Behaviour& b) {
     }
     if (b.throw_int)
         throw 42;
+    if (++*b.runs == b.fail_on_run)
+        runner::panic("failed on run " + std::to_string(b.fail_on_run));
     if (!b.fail.empty())
         runner::panic(b.fail);
     if (!b.failure_text.empty())
@@ -134,6 +141,8 @@ TestCase case_from(std::string name, std::string_view attributes_text, std::uint
             b.busy_ms = std::stoi(value);
         else if (key == "throw_int")
             b.throw_int = true;
+        else if (key == "fail_on_run")
+            b.fail_on_run = std::stoi(value);
         else if (key == "ignore")
             options.ignore = true;
         else if (key == "ignore_msg") {
