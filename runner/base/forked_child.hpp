@@ -11,7 +11,7 @@ namespace runner {
 void record_run_process();
 
 // Whether the calling process was forked from the run's own one. Safe in signal
-// handlers.
+// handlers: before any record it asks nothing of the system.
 bool in_forked_child();
 
 // Ends a forked child at once with the status, running no handler and flushing

@@ -18,7 +18,8 @@ std::vector<std::string> process_arguments();
 // process by a signal.
 void ignore_broken_pipe_signal();
 
-// The system's identifier of the calling process. Safe in signal handlers.
+// The system's identifier of the calling process. Safe in signal handlers once it
+// has been called outside one.
 std::uint64_t current_process_id();
 
 // Flushes the C streams and ends the process with the status at once, without
