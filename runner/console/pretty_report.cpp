@@ -5,6 +5,7 @@
 #include <runner/base/output_sink.hpp>
 #include <runner/console/report_lines.hpp>
 #include <runner/console/run_summary.hpp>
+#include <runner/core/attempt_forms.hpp>
 #include <runner/core/text_forms.hpp>
 
 namespace runner {
@@ -65,7 +66,7 @@ IoStatus PrettyReport::on_timeout(const TestDescriptor& desc) {
 
 IoStatus PrettyReport::on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                                  std::optional<std::chrono::nanoseconds> exec_time,
-                                 std::string_view /*output*/, const RunState& /*state*/) {
+                                 std::string_view /*output*/, const RunState& state) {
     // The line (or its rest, after the prefix written at the start) is put together in
     // memory and written at once: one system call per result, on the thread that all
     // results pass through.
@@ -77,6 +78,9 @@ IoStatus PrettyReport::on_result(const TestDescriptor& desc, const TestOutcome& 
     if (multithreaded_)
         append_name_prefix(line.text(), desc, name_width_);
     RUNNER_TRY(write_result_word(line_out, desc, outcome));
+    if (!state.attempts.empty())
+        RUNNER_TRY(
+            line_out.write_plain(attempts_note(outcome, state.attempts.size(), state.retries)));
     if (time_options_ && exec_time)
         RUNNER_TRY(write_time(line_out, desc, *exec_time));
     RUNNER_TRY(line_out.write_plain("\n"));
@@ -118,6 +122,8 @@ IoStatus PrettyReport::write_time(ConsoleOutput& out, const TestDescriptor& desc
 IoResult<bool> PrettyReport::on_run_finish(const RunState& state) {
     if (state.show_output)
         RUNNER_TRY(write_section(out_, "successes", state.successes));
+    if (!state.flaky_cases.empty())
+        RUNNER_TRY(write_section(out_, "flaky", state.flaky_cases));
     if (state.failed != 0) {
         if (!state.failures.empty())
             RUNNER_TRY(write_section(out_, "failures", state.failures));

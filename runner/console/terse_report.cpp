@@ -4,6 +4,7 @@
 
 #include <runner/console/report_lines.hpp>
 #include <runner/console/run_summary.hpp>
+#include <runner/core/attempt_forms.hpp>
 
 namespace runner {
 namespace {
@@ -50,7 +51,11 @@ IoStatus TerseReport::on_timeout(const TestDescriptor& desc) {
 
 IoStatus TerseReport::on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                                 std::optional<std::chrono::nanoseconds> /*exec_time*/,
-                                std::string_view /*output*/, const RunState& /*state*/) {
+                                std::string_view /*output*/, const RunState& state) {
+    // A case that ran more than once gets a line of its own, as a failure does.
+    if (!state.attempts.empty() && outcome.kind() == TestOutcome::Kind::ok)
+        return write_named_line(desc, "ok", Color::green,
+                                attempts_note(outcome, state.attempts.size(), state.retries));
     switch (outcome.kind()) {
         case TestOutcome::Kind::ok:
             return write_short_result(".", Color::green);
@@ -59,7 +64,8 @@ IoStatus TerseReport::on_result(const TestDescriptor& desc, const TestOutcome& o
         case TestOutcome::Kind::failed:
         case TestOutcome::Kind::failed_with_message:
         case TestOutcome::Kind::time_limit_exceeded:
-            return write_failure_line(desc);
+            return write_named_line(desc, "FAILED", Color::red,
+                                    attempts_note(outcome, state.attempts.size(), state.retries));
         case TestOutcome::Kind::bench:
             if (multithreaded_)
                 RUNNER_TRY(write_name_prefix(out_, desc, name_width_));
@@ -77,13 +83,14 @@ IoStatus TerseReport::write_short_result(std::string_view text, Color color) {
     return {};
 }
 
-IoStatus TerseReport::write_failure_line(const TestDescriptor& desc) {
+IoStatus TerseReport::write_named_line(const TestDescriptor& desc, std::string_view word,
+                                       Color color, std::string_view note) {
     if (row_length_ != 0)
         RUNNER_TRY(write_progress());
     ++results_written_;
     RUNNER_TRY(out_.write_plain(desc.name + " --- "));
-    RUNNER_TRY(out_.write_colored("FAILED", Color::red));
-    return out_.write_plain("\n");
+    RUNNER_TRY(out_.write_colored(word, color));
+    return out_.write_plain(std::string(note) + "\n");
 }
 
 IoStatus TerseReport::write_progress() {
@@ -97,6 +104,8 @@ IoStatus TerseReport::write_progress() {
 IoResult<bool> TerseReport::on_run_finish(const RunState& state) {
     if (state.show_output)
         RUNNER_TRY(write_section(out_, "successes", state.successes));
+    if (!state.flaky_cases.empty())
+        RUNNER_TRY(write_section(out_, "flaky", state.flaky_cases));
     // Time-limit failures share the one failures section, even when it lists none.
     if (state.failed != 0)
         RUNNER_TRY(write_section(out_, "failures", state.failures));

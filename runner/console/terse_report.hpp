@@ -17,7 +17,9 @@ class TerseReport final : public ReportFormatter {
 
   private:
     IoStatus write_short_result(std::string_view text, Color color);
-    IoStatus write_failure_line(const TestDescriptor& desc);
+    // "{name} --- {word}{note}" on a line of its own, the word coloured.
+    IoStatus write_named_line(const TestDescriptor& desc, std::string_view word, Color color,
+                              std::string_view note);
     IoStatus write_progress();
 
     ConsoleOutput out_;

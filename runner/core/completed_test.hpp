@@ -6,10 +6,18 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <runner/core/test_types.hpp>
 
 namespace runner {
+
+// An attempt of a case that failed and ran again.
+struct FailedAttempt {
+    TestOutcome outcome = TestOutcome::failed();
+    std::optional<std::chrono::nanoseconds> exec_time;
+    std::string output;
+};
 
 // One result, sent from a worker to the main thread. The case's descriptor stays
 // with the run, which knows it by the id.
@@ -18,6 +26,8 @@ struct CompletedTest {
     TestOutcome outcome = TestOutcome::ok();
     std::optional<std::chrono::nanoseconds> exec_time;
     std::string output;  // captured bytes, in write order; not necessarily UTF-8
+    // The attempts before this one, oldest first, when a failed case ran again.
+    std::vector<FailedAttempt> earlier_attempts{};
 };
 
 }  // namespace runner

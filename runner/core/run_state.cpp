@@ -8,6 +8,11 @@ void RunState::count(const TestDescriptor& desc, CompletedTest&& result) {
     switch (result.outcome.kind()) {
         case TestOutcome::Kind::ok:
             ++passed;
+            if (!result.earlier_attempts.empty()) {
+                ++flaky;
+                // The failed attempts show in the flaky section, not again with successes.
+                flaky_cases.push_back({desc, {}, std::nullopt, std::move(result.earlier_attempts)});
+            }
             // Only the successes section shows a passing case: unshown, the list would
             // hold every passing case until the run ends.
             if (show_output)
@@ -35,7 +40,8 @@ void RunState::count(const TestDescriptor& desc, CompletedTest&& result) {
             break;
     }
     if (entries != nullptr)
-        entries->push_back({desc, std::move(result.output), std::move(failure_message)});
+        entries->push_back({desc, std::move(result.output), std::move(failure_message),
+                            std::move(result.earlier_attempts)});
 }
 
 }  // namespace runner

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct CaseOutput {
     std::string output;
     // The message of a case that failed with one.
     std::optional<std::string> failure_message{};
+    // The failed attempts before the last, oldest first, when the case ran again.
+    std::vector<FailedAttempt> earlier_attempts{};
 };
 
 struct RunState {
@@ -35,7 +38,15 @@ struct RunState {
     Entries failures;
     Entries ignores;
     Entries time_failures;
+    // Cases that passed after failing, each with its failed attempts and no output of
+    // its own.
+    Entries flaky_cases;
     bool show_output = false;
+    // How many more times a failed case runs; 0 leaves every report as without retries.
+    std::uint32_t retries = 0;
+    std::uint64_t flaky = 0;
+    // The failed attempts of the result being reported, read while on_result runs.
+    std::span<const FailedAttempt> attempts;
 
     // Counts a delivered result of the case that desc describes; the output moves into
     // the matching list.

@@ -14,6 +14,7 @@
 #include <runner/base/standard_fds.hpp>
 #include <runner/cli/command_line.hpp>
 #include <runner/cli/repeat.hpp>
+#include <runner/cli/retries.hpp>
 #include <runner/cli/thread_count.hpp>
 #include <runner/cli/time_limit.hpp>
 #include <runner/core/report_fanout.hpp>
@@ -159,14 +160,15 @@ IoStatus list(const RunOptions& options, std::span<const TestCase> cases,
     return list_cases_with(options, cases, formatter);
 }
 
-IoResult<bool> run(RunOptions options, std::span<const TestCase> cases,
-                   const Reporters& reporters) {
+IoResult<bool> run(RunOptions options, std::span<const TestCase> cases, const Reporters& reporters,
+                   const RunnerConfig& config) {
     share_one_heap();
     // Settled before anything of the run is written: an invalid thread-count,
-    // time-limit or repeat setting ends the run here.
+    // time-limit, retries or repeat setting ends the run here.
     const std::uint64_t concurrency =
         options.test_threads ? *options.test_threads : default_thread_count();
     options.case_time_limit = case_time_limit(process_environment);
+    options.retries = retry_count(process_environment, config.retries);
     const std::optional<Repeat> repeat = repeat_setting(process_environment);
     const std::unique_ptr<LogReport> log = open_log(options);
     const std::unique_ptr<JunitFileReport> xml = open_xml_output(options);
@@ -228,7 +230,7 @@ void run_main(std::span<const std::string> args, std::span<const TestCase> cases
 
     if (!options.no_capture)
         install_process_ending_hook();
-    IoResult<bool> result = run(options, cases, reporters);
+    IoResult<bool> result = run(options, cases, reporters, config);
     restore_default_failure_reporting();
     if (!result)
         fail_with_io_error(result.error());

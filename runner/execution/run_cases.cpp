@@ -119,6 +119,7 @@ IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCas
     record_run_process();
     RunState state;
     state.show_output = options.show_output;
+    state.retries = options.retries;
     const RunClock::time_point start = RunClock::now();
     ThreadCaseStarter starter(options, seams.execution);
 

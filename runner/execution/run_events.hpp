@@ -40,8 +40,11 @@ class RunEvents {
 
   private:
     IoStatus deliver_as(const TestDescriptor& desc, CompletedTest&& result) {
-        RUNNER_TRY(
-            formatter_.on_result(desc, result.outcome, result.exec_time, result.output, state_));
+        state_.attempts = result.earlier_attempts;
+        const IoStatus reported =
+            formatter_.on_result(desc, result.outcome, result.exec_time, result.output, state_);
+        state_.attempts = {};
+        RUNNER_TRY(reported);
         state_.count(desc, std::move(result));
         return {};
     }

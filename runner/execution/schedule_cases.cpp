@@ -25,10 +25,10 @@ IoStatus Scheduler::run_sequential(TestOrder& tests, bool force_ignore, bool& st
     while (!tests.empty()) {
         const std::uint64_t id = tests.take();
         RUNNER_TRY(start(id, force_ignore));
-        RUNNER_TRY(next_result(result_));
-        const bool stop = options_.fail_fast && result_.outcome.is_failure();
-        RUNNER_TRY(finish(std::move(result_)));
-        if (stop) {
+        const IoResult<bool> failed = run_to_result();
+        if (!failed)
+            return failed.error();
+        if (options_.fail_fast && failed.value()) {
             stopped = true;
             break;
         }
@@ -49,7 +49,11 @@ IoStatus Scheduler::run_parallel(TestOrder& tests, bool force_ignore, bool& stop
 
         RUNNER_TRY(next_result(result_));
         const bool stop = options_.fail_fast && result_.outcome.is_failure();
-        RUNNER_TRY(finish(std::move(result_)));
+        const IoResult<bool> delivered = finish(std::move(result_));
+        if (!delivered)
+            return delivered.error();
+        if (!delivered.value())
+            continue;  // started again, in the same place
         --in_flight;
         if (stop) {
             // Cases still in flight are abandoned: their results are never read, and
@@ -66,23 +70,36 @@ IoStatus Scheduler::run_benchmarks(const std::vector<std::uint64_t>& benches) {
     for (const std::uint64_t id : benches) {
         parts_.ending.pending().bench_started();
         RUNNER_TRY(start(id, false));
-        RUNNER_TRY(next_result(result_));
-        RUNNER_TRY(finish(std::move(result_)));
+        RUNNER_TRY(run_to_result());
     }
     return {};
 }
 
 // Sends the case-start event and starts the case; it counts as running until its
 // result is delivered.
-IoStatus Scheduler::start(std::uint64_t id, bool force_ignore, RunClock::time_point now) {
+IoStatus Scheduler::start(std::uint64_t id, bool force_ignore, RunClock::time_point now,
+                          bool again) {
     const TestCase& test = cases_[id];
-    RUNNER_TRY(parts_.events.case_started(id));
+    if (!again)
+        RUNNER_TRY(parts_.events.case_started(id));
     std::shared_ptr<CaptureBuffer> capture = take_capture();
     // Entered first: a case that runs on this thread may end the run while it runs.
     const std::size_t place = parts_.running.enter(id, capture, now);
     parts_.running.at(place).started = parts_.starter.start(
         CaseRef(test.desc, test.body, keep_alive_), id, force_ignore, std::move(capture));
     return {};
+}
+
+IoResult<bool> Scheduler::run_to_result() {
+    while (true) {
+        RUNNER_TRY(next_result(result_));
+        const bool failed = result_.outcome.is_failure();
+        const IoResult<bool> delivered = finish(std::move(result_));
+        if (!delivered)
+            return delivered.error();
+        if (delivered.value())
+            return failed;
+    }
 }
 
 // The next result of a running case: one that arrived, or one that the time limit
@@ -114,23 +131,55 @@ IoStatus Scheduler::next_result(CompletedTest& result) {
     }
 }
 
-// Joins the case, now or a few cases later, and delivers its result.
-IoStatus Scheduler::finish(CompletedTest&& result) {
-    RunningCase* running = parts_.running.find(result.id);
-    if (running == nullptr)
-        return parts_.events.deliver(std::move(result));
-    RunningCase taken = parts_.running.take(*running);
-    parts_.deadlines.drop_settled(parts_.running);
-    if (parts_.starter.joins_later(taken.started)) {
-        // The case is still on its way out: joined a few cases later, when it has long
-        // ended, so that this thread does not wait for it now.
-        ended_.push_back({std::move(taken.started), std::move(taken.capture)});
-        join_ended(concurrency_);
-    } else {
-        parts_.starter.join(std::move(taken.started), result);
-        keep_capture(std::move(taken.capture));
+// Joins the case, now or a few cases later, and delivers its result or starts it
+// again.
+IoResult<bool> Scheduler::finish(CompletedTest&& result) {
+    if (RunningCase* running = parts_.running.find(result.id)) {
+        RunningCase taken = parts_.running.take(*running);
+        if (parts_.starter.joins_later(taken.started)) {
+            // The case is still on its way out: joined a few cases later, when it has
+            // long ended, so that this thread does not wait for it now.
+            ended_.push_back({std::move(taken.started), std::move(taken.capture)});
+            join_ended(concurrency_);
+        } else {
+            parts_.starter.join(std::move(taken.started), result);
+            keep_capture(std::move(taken.capture));
+        }
     }
-    return parts_.events.deliver(std::move(result));
+    const IoResult<bool> again = start_again(result);
+    // After a new start, so that a case that runs again keeps its long-running notice.
+    parts_.deadlines.drop_settled(parts_.running);
+    if (!again)
+        return again.error();
+    if (again.value())
+        return false;
+    RUNNER_TRY(parts_.events.deliver(std::move(result)));
+    return true;
+}
+
+// Starts a failed case again while it has attempts left, keeping the failed attempt
+// for its final result, which gets them all.
+IoResult<bool> Scheduler::start_again(CompletedTest& result) {
+    // A benchmark runs once: a second run's figures would not be those of the first.
+    if (options_.retries == 0 || cases_[result.id].body.is_bench())
+        return false;
+    auto kept = std::find_if(retried_.begin(), retried_.end(),
+                             [&](const Retried& retried) { return retried.id == result.id; });
+    const std::size_t failures = kept == retried_.end() ? 0 : kept->attempts.size();
+    if (result.outcome.is_failure() && failures < options_.retries) {
+        if (kept == retried_.end())
+            kept = retried_.insert(retried_.end(), Retried{result.id, {}});
+        kept->attempts.push_back(
+            {std::move(result.outcome), result.exec_time, std::move(result.output)});
+        // A failed case never was a forced ignore.
+        RUNNER_TRY(start(result.id, false, RunClock::now(), true));
+        return true;
+    }
+    if (kept != retried_.end()) {
+        result.earlier_attempts = std::move(kept->attempts);
+        retried_.erase(kept);
+    }
+    return false;
 }
 
 // Joins the ended cases, oldest first, until `keep` are left.

@@ -54,9 +54,15 @@ class Scheduler {
     IoStatus run_parallel(TestOrder& tests, bool force_ignore, bool& stopped);
     IoStatus run_benchmarks(const std::vector<std::uint64_t>& benches);
 
-    IoStatus start(std::uint64_t id, bool force_ignore, RunClock::time_point now = RunClock::now());
+    // `again`: a failed case's next attempt, which the reports do not see start.
+    IoStatus start(std::uint64_t id, bool force_ignore, RunClock::time_point now = RunClock::now(),
+                   bool again = false);
+    // Takes results until the started case's final one is delivered; whether it failed.
+    IoResult<bool> run_to_result();
     IoStatus next_result(CompletedTest& result);
-    IoStatus finish(CompletedTest&& result);
+    // Whether the result was delivered: a failed case with attempts left starts again.
+    IoResult<bool> finish(CompletedTest&& result);
+    IoResult<bool> start_again(CompletedTest& result);
     void join_ended(std::size_t keep);
     void abandon_running();
 
@@ -88,6 +94,12 @@ class Scheduler {
         std::shared_ptr<CaptureBuffer> capture;
     };
     std::deque<Ended> ended_;
+    // The failed attempts of the cases that run again, until their final results.
+    struct Retried {
+        std::uint64_t id;
+        std::vector<FailedAttempt> attempts;
+    };
+    std::vector<Retried> retried_;
     std::vector<std::shared_ptr<CaptureBuffer>> spare_captures_;
 };
 

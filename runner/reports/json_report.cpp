@@ -1,5 +1,6 @@
 #include <runner/reports/json_report.hpp>
 
+#include <span>
 #include <string>
 
 #include <runner/reports/json_escape.hpp>
@@ -51,6 +52,18 @@ class Record {
         return duration ? number(key, seconds_of(*duration)) : *this;
     }
 
+    // A value written as it stands: an array or an object made elsewhere.
+    Record& raw(std::string_view key, std::string_view value) {
+        begin(key);
+        text_.append(value);
+        return *this;
+    }
+    // The record as an object inside another.
+    std::string close() {
+        text_.append(" }");
+        return std::move(text_);
+    }
+
     IoStatus write_to(OutputSink& out) {
         text_.append(" }\n");
         return out.write(text_);
@@ -79,6 +92,40 @@ std::string_view result_event(TestOutcome::Kind kind) {
         default:
             return "failed";
     }
+}
+
+// The output a failed or shown result carries, and why it failed.
+void append_ending(Record& record, const TestDescriptor& desc, const TestOutcome& outcome,
+                   std::string_view output, bool shows_output) {
+    const TestOutcome::Kind kind = outcome.kind();
+    if (!output.empty() && shows_output)
+        record.text("stdout", output);
+    if (kind == TestOutcome::Kind::failed_with_message)
+        record.text("message", outcome.message());
+    else if (kind == TestOutcome::Kind::ignored && desc.ignore_message)
+        record.text("message", *desc.ignore_message);
+    else if (kind == TestOutcome::Kind::time_limit_exceeded)
+        record.word("reason", "time limit exceeded");
+}
+
+// "flaky" for a case that passed after failing, the number of attempts, and each
+// failed attempt as an object of its own, oldest first.
+void append_attempts(Record& record, const TestDescriptor& desc, const TestOutcome& outcome,
+                     std::span<const FailedAttempt> attempts) {
+    if (!outcome.is_failure())
+        record.flag("flaky", true);
+    record.count("attempts", attempts.size() + 1);
+    std::string list = "[";
+    for (const FailedAttempt& attempt : attempts) {
+        if (list.size() > 1)
+            list.append(", ");
+        Record failed;
+        failed.word("event", "failed").seconds("exec_time", attempt.exec_time);
+        append_ending(failed, desc, attempt.outcome, attempt.output, true);
+        list.append(failed.close());
+    }
+    list.push_back(']');
+    record.raw("failed_attempts", list);
 }
 
 }  // namespace
@@ -155,29 +202,27 @@ IoStatus JsonReport::on_result(const TestDescriptor& desc, const TestOutcome& ou
     Record record;
     record.word("type", "test").text("name", desc.name).word("event", result_event(kind));
     record.seconds("exec_time", exec_time);
-    if (!output.empty() && (kind != TestOutcome::Kind::ok || state.show_output))
-        record.text("stdout", output);
-    if (kind == TestOutcome::Kind::failed_with_message)
-        record.text("message", outcome.message());
-    else if (kind == TestOutcome::Kind::ignored && desc.ignore_message)
-        record.text("message", *desc.ignore_message);
-    else if (kind == TestOutcome::Kind::time_limit_exceeded)
-        record.word("reason", "time limit exceeded");
+    append_ending(record, desc, outcome, output,
+                  kind != TestOutcome::Kind::ok || state.show_output);
+    if (!state.attempts.empty())
+        append_attempts(record, desc, outcome, state.attempts);
     return record.write_to(out_);
 }
 
 IoResult<bool> JsonReport::on_run_finish(const RunState& state) {
     const bool passed = state.failed == 0;
-    RUNNER_TRY(Record()
-                   .word("type", "suite")
-                   .word("event", passed ? "ok" : "failed")
-                   .count("passed", state.passed)
-                   .count("failed", state.failed)
-                   .count("ignored", state.ignored)
-                   .count("measured", state.measured)
-                   .count("filtered_out", state.filtered_out)
-                   .seconds("exec_time", state.exec_time)
-                   .write_to(out_));
+    Record record;
+    record.word("type", "suite")
+        .word("event", passed ? "ok" : "failed")
+        .count("passed", state.passed)
+        .count("failed", state.failed)
+        .count("ignored", state.ignored)
+        .count("measured", state.measured)
+        .count("filtered_out", state.filtered_out);
+    // Only a run whose failed cases run again can have flaky ones.
+    if (state.retries != 0)
+        record.count("flaky", state.flaky);
+    RUNNER_TRY(record.seconds("exec_time", state.exec_time).write_to(out_));
     return passed;
 }
 

@@ -1,6 +1,7 @@
 #include <runner/reports/junit_report.hpp>
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include <runner/base/large_buffer.hpp>
@@ -53,6 +54,39 @@ void append_system_out(std::string& out, std::string_view output) {
     out.append("</system-out>");
 }
 
+// One `element` per failed attempt, oldest first, with its message, its type and what
+// it printed, as CI readers of reruns take them.
+void append_attempts(std::string& doc, std::string_view element,
+                     std::span<const FailedAttempt> attempts) {
+    for (const FailedAttempt& attempt : attempts) {
+        doc.push_back('<');
+        doc.append(element);
+        if (attempt.outcome.kind() == TestOutcome::Kind::failed_with_message) {
+            doc.append(R"( message=")");
+            append_xml_attribute(doc, attempt.outcome.message());
+            doc.push_back('"');
+        }
+        doc.append(attempt.outcome.kind() == TestOutcome::Kind::time_limit_exceeded
+                       ? R"( type="timeout")"
+                       : R"( type="assert")");
+        if (attempt.output.empty()) {
+            doc.append("/>");
+            continue;
+        }
+        doc.push_back('>');
+        append_system_out(doc, attempt.output);
+        doc.append("</").append(element).push_back('>');
+    }
+}
+
+// Room for the attempts' elements.
+std::size_t attempts_size(std::span<const FailedAttempt> attempts) {
+    std::size_t size = 0;
+    for (const FailedAttempt& attempt : attempts)
+        size += 96 + attempt.outcome.message().size() * 6 + typical_cdata_size(attempt.output);
+    return size;
+}
+
 }  // namespace
 
 IoStatus JunitReport::on_run_start(std::uint64_t, std::optional<std::uint64_t>) {
@@ -79,7 +113,8 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
     // Room for the whole element, so that a large output is converted into its place
     // once; small elements grow the document by doubling.
     const std::size_t needed = testcases_.size() + 256 + 2 * desc.name.size() +
-                               outcome.message().size() * 6 + typical_cdata_size(output);
+                               outcome.message().size() * 6 + typical_cdata_size(output) +
+                               attempts_size(state.attempts);
     if (needed > testcases_.capacity())
         reserve_large(testcases_, std::max(needed, 2 * testcases_.capacity()));
 
@@ -89,9 +124,11 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
     switch (kind) {
         case TestOutcome::Kind::ok:
             append_testcase_start(doc, {}, name, time);
-            if (!output.empty()) {
+            if (!output.empty() || !state.attempts.empty()) {
                 doc.push_back('>');
-                append_system_out(doc, output);
+                append_attempts(doc, "flakyFailure", state.attempts);
+                if (!output.empty())
+                    append_system_out(doc, output);
                 doc.append("</testcase>");
             } else {
                 doc.append("/>");
@@ -107,13 +144,16 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
                 append_xml_attribute(doc, outcome.message());
                 doc.append(R"(" type="assert"/>)");
             }
+            append_attempts(doc, "rerunFailure", state.attempts);
             if (!output.empty())
                 append_system_out(doc, output);
             doc.append("</testcase>");
             break;
         case TestOutcome::Kind::time_limit_exceeded:
             append_testcase_start(doc, {}, name, time);
-            doc.append(R"(><failure type="timeout"/></testcase>)");
+            doc.append(R"(><failure type="timeout"/>)");
+            append_attempts(doc, "rerunFailure", state.attempts);
+            doc.append("</testcase>");
             break;
         case TestOutcome::Kind::ignored:
             append_testcase_start(doc, {}, name, time);

@@ -5,7 +5,8 @@
 namespace runner {
 
 std::string result_log_line(const TestDescriptor& desc, const TestOutcome& outcome,
-                            std::optional<std::chrono::nanoseconds> exec_time) {
+                            std::optional<std::chrono::nanoseconds> exec_time,
+                            std::string_view attempts) {
     std::string line;
     switch (outcome.kind()) {
         case TestOutcome::Kind::ok:
@@ -15,7 +16,8 @@ std::string result_log_line(const TestDescriptor& desc, const TestOutcome& outco
             line = "failed";
             break;
         case TestOutcome::Kind::failed_with_message:
-            line = "failed: " + outcome.message();
+            line.append("failed").append(attempts).append(": ").append(outcome.message());
+            attempts = {};
             break;
         case TestOutcome::Kind::ignored:
             line = desc.ignore_message ? "ignored: " + *desc.ignore_message : "ignored";
@@ -27,6 +29,7 @@ std::string result_log_line(const TestDescriptor& desc, const TestOutcome& outco
             line = "failed (time limit exceeded)";
             break;
     }
+    line.append(attempts);
     line.push_back(' ');
     line.append(desc.name);
     if (exec_time) {

@@ -1,5 +1,6 @@
 #include <runner/reports/log_report.hpp>
 
+#include <runner/core/attempt_forms.hpp>
 #include <runner/reports/log_lines.hpp>
 
 namespace runner {
@@ -18,8 +19,9 @@ IoStatus LogReport::on_test_discovered(const TestDescriptor& desc, std::string_v
 
 IoStatus LogReport::on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                               std::optional<std::chrono::nanoseconds> exec_time, std::string_view,
-                              const RunState&) {
-    return file_.write(result_log_line(desc, outcome, exec_time));
+                              const RunState& state) {
+    return file_.write(result_log_line(
+        desc, outcome, exec_time, attempts_note(outcome, state.attempts.size(), state.retries)));
 }
 
 }  // namespace runner

@@ -10,9 +10,11 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 using testing::bench_desc;
+using testing::deliver_retried;
 using testing::listing_counts;
 using testing::make_desc;
 using testing::RecordingSink;
+using testing::RetriedCases;
 using testing::strip_ansi;
 
 constexpr const char* grid = "dashboard_layout_grid_baseline_defines_three_column_shell";
@@ -327,6 +329,52 @@ TEST(PrettyReport, SummaryColoursOnlyTheVerdict) {
               "\nfailures:\n\n---- f stdout ----\nout\n\nfailures:\n    f\n"
               "\ntest result: \x1b[31mFAILED\x1b[0m. 0 passed; 1 failed; 0 ignored; 0 measured; 0 "
               "filtered out\n\n");
+}
+
+TEST(PrettyReport, RetriedCasesNameTheirAttemptsAndShowEachFailedOnesOutput) {
+    for (const bool multithreaded : {false, true}) {
+        SCOPED_TRACE(multithreaded);
+        Pretty pretty(multithreaded);
+        RunState& state = pretty.state;
+        state.retries = 2;
+        for (const char* name : {"flaky", "broken"}) {
+            if (!multithreaded) {
+                ASSERT_TRUE(pretty.report.on_test_start(make_desc(name)));
+            }
+            const bool flaky = name == std::string_view("flaky");
+            ASSERT_TRUE(deliver_retried(
+                pretty.report, state, make_desc(name),
+                flaky ? TestOutcome::ok() : RetriedCases::broken_outcome(), flaky ? "" : "third\n",
+                flaky ? RetriedCases::flaky_attempts() : RetriedCases::broken_attempts()));
+        }
+        ASSERT_TRUE(pretty.report.on_run_finish(state));
+        EXPECT_EQ(pretty.sink.text(),
+                  "test flaky ... ok (flaky: passed on attempt 2 of 3)\n"
+                  "test broken ... FAILED (time limit exceeded) after 3 attempts\n"
+                  "\nflaky:\n"
+                  "\n"
+                  "---- flaky stdout (attempt 1) ----\nfirst\nnote: boom\n"
+                  "\nflaky:\n"
+                  "    flaky\n"
+                  "\nfailures (time limit exceeded):\n"
+                  "\n"
+                  "---- broken stdout (attempt 2) ----\nsecond\nnote: again <&>\n"
+                  "---- broken stdout ----\nthird\n\n"
+                  "\nfailures (time limit exceeded):\n"
+                  "    broken\n"
+                  "\ntest result: FAILED. 1 passed; 1 failed; 0 ignored; 0 measured; 0 filtered "
+                  "out; 1 flaky\n\n");
+    }
+}
+
+TEST(PrettyReport, RetriesSetCountFlakyCasesEvenWhenNoneIs) {
+    Pretty pretty;
+    pretty.state.retries = 1;
+    pretty.state.passed = 1;
+    ASSERT_TRUE(pretty.report.on_run_finish(pretty.state));
+    EXPECT_EQ(pretty.sink.text(),
+              "\ntest result: ok. 1 passed; 0 failed; 0 ignored; 0 measured; 0 filtered out; 0 "
+              "flaky\n\n");
 }
 
 }  // namespace

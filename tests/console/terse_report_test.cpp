@@ -9,9 +9,11 @@ namespace {
 
 using std::chrono::milliseconds;
 using testing::bench_desc;
+using testing::deliver_retried;
 using testing::listing_counts;
 using testing::make_desc;
 using testing::RecordingSink;
+using testing::RetriedCases;
 using testing::strip_ansi;
 
 struct Terse {
@@ -198,6 +200,26 @@ TEST(TerseReport, SingleIgnoredCaseWithAMessageGetsANote) {
         ASSERT_TRUE(terse.report.on_run_finish(terse.state));
         EXPECT_EQ(terse.sink.text(), summary + c.note);
     }
+}
+
+TEST(TerseReport, RetriedCasesGetANamedLineAndTheirAttemptsShowInTheSections) {
+    Terse terse;
+    ASSERT_TRUE(terse.report.on_run_start(3, std::nullopt));
+    ASSERT_TRUE(terse.result(TestOutcome::ok()));
+    ASSERT_TRUE(RetriedCases::deliver_both(terse.report, terse.state, "",
+                                           TestOutcome::failed_with_message("last")));
+    terse.state.passed = 2;  // with the first, which the state did not count
+    ASSERT_TRUE(terse.report.on_run_finish(terse.state));
+    EXPECT_EQ(terse.sink.text(),
+              "\nrunning 3 tests\n. 1/3\nflaky --- ok (flaky: passed on attempt 2 of 3)\n"
+              "broken --- FAILED after 3 attempts\n"
+              "\nflaky:\n\n---- flaky stdout (attempt 1) ----\nfirst\nnote: boom\n"
+              "\nflaky:\n    flaky\n"
+              "\nfailures:\n\n---- broken stdout (attempt 2) ----\nsecond\nnote: again <&>\n"
+              "---- broken stdout ----\nthird\nnote: last\n"
+              "\nfailures:\n    broken\n"
+              "\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; "
+              "1 flaky\n\n");
 }
 
 }  // namespace

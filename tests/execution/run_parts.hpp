@@ -44,8 +44,11 @@ class FakeStarter final : public CaseStarter {
         : cases_(cases), log_(log) {}
 
     std::map<std::uint64_t, TestOutcome> outcomes;  // ok when not given
+    // The outcomes of a case's attempts in turn, before `outcomes`; none: it hangs.
+    std::map<std::uint64_t, std::vector<std::optional<TestOutcome>>> attempts;
     std::set<std::uint64_t> hanging;
-    // Cases that end only once they have run that long, and what cases print at start.
+    // Cases that end only once they have run that long, and what cases print at start
+    // (their results' output too).
     std::map<std::uint64_t, std::chrono::milliseconds> runs_for;
     std::map<std::uint64_t, std::string> prints;
     // Cases that leave a thread behind holding their capture.
@@ -65,6 +68,7 @@ class FakeStarter final : public CaseStarter {
     StartedCase start(const CaseRef&, std::uint64_t id, bool,
                       std::shared_ptr<CaptureBuffer> capture) override {
         started.push_back(id);
+        ++starts_[id];
         if (const auto printed = prints.find(id); printed != prints.end())
             capture->append(printed->second);
         captures.push_back(capture);
@@ -110,7 +114,7 @@ class FakeStarter final : public CaseStarter {
         const Clock::time_point now = Clock::now();
         auto pick = [&](std::uint64_t id) {
             const auto duration = runs_for.find(id);
-            return hanging.count(id) == 0 &&
+            return hanging.count(id) == 0 && !hangs_now(id) &&
                    (duration == runs_for.end() || now - started_at_[id] >= duration->second);
         };
         std::optional<std::uint64_t> id;
@@ -127,12 +131,27 @@ class FakeStarter final : public CaseStarter {
         }
         if (!id)
             return;
-        const auto outcome = outcomes.find(*id);
-        sent_.push_back(
-            CompletedTest{*id,
-                          outcome != outcomes.end() ? outcome->second : TestOutcome::ok(),
-                          std::nullopt,
-                          {}});
+        const auto printed = prints.find(*id);
+        sent_.push_back(CompletedTest{*id, outcome_now(*id), std::nullopt,
+                                      printed != prints.end() ? printed->second : std::string()});
+    }
+    // The entry of the case's current attempt in `attempts`, if it has one.
+    const std::optional<TestOutcome>* attempt_now(std::uint64_t id) const {
+        const auto listed = attempts.find(id);
+        const std::size_t attempt = starts_.at(id) - 1;
+        if (listed == attempts.end() || attempt >= listed->second.size())
+            return nullptr;
+        return &listed->second[attempt];
+    }
+    bool hangs_now(std::uint64_t id) const {
+        const std::optional<TestOutcome>* attempt = attempt_now(id);
+        return attempt != nullptr && !attempt->has_value();
+    }
+    TestOutcome outcome_now(std::uint64_t id) const {
+        if (const std::optional<TestOutcome>* attempt = attempt_now(id))
+            return **attempt;
+        const auto outcome = outcomes.find(id);
+        return outcome != outcomes.end() ? outcome->second : TestOutcome::ok();
     }
     void note(std::string event) {
         if (log_ != nullptr)
@@ -145,6 +164,7 @@ class FakeStarter final : public CaseStarter {
     std::vector<std::uint64_t> unended_;
     std::set<std::uint64_t> in_flight_;
     std::map<std::uint64_t, Clock::time_point> started_at_;
+    std::map<std::uint64_t, std::size_t> starts_;
     std::vector<std::shared_ptr<CaptureBuffer>> held_;
 };
 

@@ -178,5 +178,101 @@ TEST(Scheduler, ALongCaseGetsOneNoticeOnlyWhenCasesRunSideBySide) {
     }
 }
 
+TEST(Scheduler, AFailedCaseRunsAgainUnseenUntilItPassesOrHasNoAttemptsLeft) {
+    const TestOutcome failed = TestOutcome::failed_with_message("boom");
+    struct Row {
+        const char* name;
+        std::uint32_t retries;
+        bool fail_fast;
+        std::uint64_t concurrency;
+        std::vector<std::optional<TestOutcome>> attempts;
+        Events events;
+        std::size_t failed_attempts;
+    };
+    const Row rows[] = {
+        {"passes on the second",
+         2,
+         false,
+         1,
+         {failed, TestOutcome::ok()},
+         {"start a", "join a", "join a", "result a ok", "start b", "join b", "result b ok"},
+         1},
+        {"fails every attempt, fail-fast on the last",
+         2,
+         true,
+         1,
+         {failed, failed, failed},
+         {"start a", "join a", "join a", "join a", "result a failed: boom"},
+         2},
+        {"fail-fast waits for the final result",
+         1,
+         true,
+         1,
+         {failed, TestOutcome::ok()},
+         {"start a", "join a", "join a", "result a ok", "start b", "join b", "result b ok"},
+         1},
+        {"without retries, as before",
+         0,
+         false,
+         1,
+         {failed, TestOutcome::ok()},
+         {"start a", "join a", "result a failed: boom", "start b", "join b", "result b ok"},
+         0},
+        {"side by side, fail-fast waits for the final result",
+         1,
+         true,
+         2,
+         {failed, TestOutcome::ok()},
+         {"start a", "start b", "join a", "join b", "result b ok", "join a", "result a ok"},
+         1},
+        {"side by side, in the same place",
+         3,
+         false,
+         2,
+         {failed, TestOutcome::ok()},
+         {"start a", "start b", "join a", "join b", "result b ok", "join a", "result a ok"},
+         1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunOptions options;
+        options.retries = row.retries;
+        options.fail_fast = row.fail_fast;
+        Rig rig(2, options);
+        rig.starter.attempts = {{0, row.attempts}};
+        rig.starter.prints = {{0, "out\n"}};
+        ASSERT_TRUE(rig.run(row.concurrency).ok());
+        EXPECT_EQ(rig.formatter.events, row.events);
+        const auto a = std::find_if(rig.formatter.results.begin(), rig.formatter.results.end(),
+                                    [](const auto& result) { return result.desc.name == "a"; });
+        ASSERT_NE(a, rig.formatter.results.end());
+        ASSERT_EQ(a->attempts.size(), row.failed_attempts);
+        for (const FailedAttempt& attempt : a->attempts) {
+            EXPECT_EQ(attempt.outcome.message(), "boom");
+            EXPECT_EQ(attempt.output, "out\n");
+        }
+        EXPECT_EQ(a->output, "out\n");
+        EXPECT_EQ(rig.state.flaky,
+                  a->outcome.kind() == TestOutcome::Kind::ok ? row.failed_attempts != 0 : 0u);
+        EXPECT_TRUE(rig.running.empty());
+    }
+}
+
+TEST(Scheduler, ACaseTimedOutRunsAgainWithAFreshLimit) {
+    RunOptions options;
+    options.case_time_limit = 1s;
+    options.retries = 1;
+    Rig rig(1, options);
+    rig.starter.attempts = {{0, {std::nullopt, TestOutcome::ok()}}};
+    rig.starter.prints = {{0, "so far\n"}};
+    ASSERT_TRUE(rig.run(1).ok());
+    EXPECT_EQ(rig.formatter.events, (Events{"start a", "let go a", "join a", "result a ok"}));
+    ASSERT_EQ(rig.formatter.results.size(), 1u);
+    ASSERT_EQ(rig.formatter.results[0].attempts.size(), 1u);
+    EXPECT_EQ(rig.formatter.results[0].attempts[0].outcome.message(), "timed out after 1 s");
+    EXPECT_EQ(rig.formatter.results[0].attempts[0].output, "so far\n");
+    EXPECT_EQ(rig.state.flaky, 1u);
+}
+
 }  // namespace
 }  // namespace runner

@@ -285,5 +285,28 @@ TEST(JsonReport, WriteErrorIsReturned) {
     EXPECT_TRUE(out.writes().empty());
 }
 
+TEST(JsonReport, RetriedCasesCarryTheirAttemptsAndTheSuiteCountsFlakyOnes) {
+    RecordingSink out;
+    JsonReport report(out);
+    RunState state = make_state(2, 0, 0);
+    ASSERT_TRUE(RetriedCases::deliver_both(report, state, "hidden",
+                                           TestOutcome::failed_with_message("last")));
+    ASSERT_TRUE(report.on_run_finish(state));
+    EXPECT_EQ(out.writes(),
+              (std::vector<std::string>{
+                  R"({ "type": "test", "name": "flaky", "event": "ok", "flaky": true, )"
+                  R"("attempts": 2, "failed_attempts": [{ "event": "failed", "stdout": )"
+                  R"("first\n", "message": "boom" }] })"
+                  "\n",
+                  R"({ "type": "test", "name": "broken", "event": "failed", "stdout": )"
+                  R"("third\n", "message": "last", "attempts": 3, "failed_attempts": [{ )"
+                  R"("event": "failed" }, { "event": "failed", "stdout": "second\n", )"
+                  R"("message": "again <&>" }] })"
+                  "\n",
+                  R"({ "type": "suite", "event": "failed", "passed": 1, "failed": 1, )"
+                  R"("ignored": 0, "measured": 0, "filtered_out": 0, "flaky": 1 })"
+                  "\n"}));
+}
+
 }  // namespace
 }  // namespace runner

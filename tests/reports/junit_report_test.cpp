@@ -208,5 +208,34 @@ TEST(JunitReport, WriteErrorIsReturned) {
     EXPECT_EQ(out.text(), declaration);
 }
 
+TEST(JunitReport, RetriedCasesCarryFlakyAndRerunFailures) {
+    RecordingSink out;
+    JunitReport report(out);
+    RunState state = make_state(3, 0, 0);
+    ASSERT_TRUE(RetriedCases::deliver_both(report, state, "hidden",
+                                           TestOutcome::failed_with_message("last")));
+    ASSERT_TRUE(deliver_retried(report, state, make_desc("slow"), RetriedCases::broken_outcome(),
+                                "", RetriedCases::broken_attempts()));
+    ASSERT_TRUE(report.on_run_finish(state));
+    // The CDATA sections and attributes as every other element has them.
+    EXPECT_EQ(out.text(),
+
+              R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" )"
+              R"(failures="2" tests="3" skipped="0" >)"
+              R"(<testcase classname="unknown" name="flaky" time="0">)"
+              R"(<flakyFailure message="boom" type="assert"><system-out><![CDATA[first]]>)"
+              R"(&#xA;<![CDATA[]]></system-out></flakyFailure></testcase>)"
+              R"(<testcase classname="unknown" name="broken" time="0">)"
+              R"(<failure message="last" type="assert"/><rerunFailure type="assert"/>)"
+              R"(<rerunFailure message="again &lt;&amp;>" type="assert"><system-out>)"
+              R"(<![CDATA[second]]>&#xA;<![CDATA[]]></system-out></rerunFailure>)"
+              R"(<system-out><![CDATA[third]]>&#xA;<![CDATA[]]></system-out></testcase>)"
+              R"(<testcase classname="unknown" name="slow" time="0"><failure type="timeout"/>)"
+              R"(<rerunFailure type="assert"/><rerunFailure message="again &lt;&amp;>" )"
+              R"(type="assert"><system-out><![CDATA[second]]>&#xA;<![CDATA[]]></system-out>)"
+              R"(</rerunFailure></testcase>)"
+              "<system-out/><system-err/></testsuite></testsuites>\n");
+}
+
 }  // namespace
 }  // namespace runner

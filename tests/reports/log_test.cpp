@@ -45,6 +45,25 @@ TEST(LogLines, ResultLinePerOutcome) {
     }
 }
 
+TEST(LogLines, ACaseThatRanAgainHasItsNoteAfterTheWord) {
+    struct Row {
+        TestOutcome outcome;
+        std::string_view note;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {TestOutcome::ok(), " (flaky: passed on attempt 2 of 3)",
+         "ok (flaky: passed on attempt 2 of 3) case <0.003s>\n"},
+        {TestOutcome::failed(), " after 3 attempts", "failed after 3 attempts case <0.003s>\n"},
+        {TestOutcome::failed_with_message("boom"), " after 2 attempts",
+         "failed after 2 attempts: boom case <0.003s>\n"},
+        {TestOutcome::time_limit_exceeded(), " after 2 attempts",
+         "failed (time limit exceeded) after 2 attempts case <0.003s>\n"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(result_log_line(make_desc("case"), row.outcome, 3ms, row.note), row.expected);
+}
+
 TEST(LogLines, BenchLineCarriesTheConsoleFigures) {
     const BenchSamples samples{
         .median = 1005.3, .min = 1000, .max = 1010, .sum = 0, .mb_per_second = 3};
@@ -97,6 +116,23 @@ TEST_F(LogFileTest, LogReportRecordsBesideTheShownReport) {
     ASSERT_TRUE(finish);
     EXPECT_TRUE(finish.value());
     EXPECT_EQ(read(path), "test listed\nok ran\n");
+}
+
+TEST_F(LogFileTest, ACaseThatRanAgainIsNamedSoInItsLine) {
+    const auto path = dir_ / "retried.log";
+    IoResult<std::unique_ptr<LogReport>> log = LogReport::create(path);
+    ASSERT_TRUE(log);
+    RunState state;
+    state.retries = 2;
+    ASSERT_TRUE(deliver_retried(*log.value(), state, make_desc("flaky"), TestOutcome::ok(), "",
+                                RetriedCases::flaky_attempts()));
+    ASSERT_TRUE(deliver_retried(*log.value(), state, make_desc("broken"),
+                                RetriedCases::broken_outcome(), "",
+                                RetriedCases::broken_attempts()));
+    ASSERT_TRUE(deliver_retried(*log.value(), state, make_desc("once"), TestOutcome::ok(), "", {}));
+    EXPECT_EQ(read(path),
+              "ok (flaky: passed on attempt 2 of 3) flaky\n"
+              "failed (time limit exceeded) after 3 attempts broken\nok once\n");
 }
 
 TEST_F(LogFileTest, LogReportThatCannotBeCreatedIsAnOsError) {

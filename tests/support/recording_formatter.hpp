@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <runner/core/completed_test.hpp>
 #include <runner/core/report_formatter.hpp>
 #include <runner/core/test_types.hpp>
 
@@ -18,6 +19,7 @@ struct RecordedResult {
     TestOutcome outcome = TestOutcome::ok();
     std::optional<std::chrono::nanoseconds> exec_time;
     std::string output;
+    std::vector<FailedAttempt> attempts;  // the failed ones before it
 };
 
 class RecordingFormatter final : public ReportFormatter {
@@ -26,7 +28,8 @@ class RecordingFormatter final : public ReportFormatter {
     // Outputs and outcomes of results, in delivery order.
     std::vector<RecordedResult> results;
     // Copied from the state at on_run_finish.
-    std::uint64_t passed = 0, failed = 0, ignored = 0, measured = 0, filtered_out = 0, total = 0;
+    std::uint64_t passed = 0, failed = 0, ignored = 0, measured = 0, filtered_out = 0, total = 0,
+                  flaky = 0;
     std::vector<std::string> failure_outputs;
     std::vector<std::optional<std::string>> failure_messages;
     std::vector<std::string> success_outputs;
@@ -52,8 +55,10 @@ class RecordingFormatter final : public ReportFormatter {
     }
     IoStatus on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                        std::optional<std::chrono::nanoseconds> exec_time, std::string_view output,
-                       const RunState&) override {
-        results.push_back({desc, outcome, exec_time, std::string(output)});
+                       const RunState& state) override {
+        results.push_back(
+            {desc, outcome, exec_time, std::string(output),
+             std::vector<FailedAttempt>(state.attempts.begin(), state.attempts.end())});
         return record("result " + desc.name + " " + outcome_word(outcome));
     }
     IoResult<bool> on_run_finish(const RunState& state) override {
@@ -63,6 +68,7 @@ class RecordingFormatter final : public ReportFormatter {
         measured = state.measured;
         filtered_out = state.filtered_out;
         total = state.total;
+        flaky = state.flaky;
         for (const CaseOutput& entry : state.failures) {
             failure_outputs.push_back(entry.output);
             failure_messages.push_back(entry.failure_message);

@@ -4,13 +4,20 @@
 // for N cases named name_00000 and on. Attributes: pass, fail:TEXT, return:TEXT,
 // print:TEXT, eprint:TEXT, thread_print:TEXT, bytes:N, sleep:MS, busy:MS, ignore,
 // ignore_msg:TEXT, should_panic, should_panic:TEXT, kind:unit|integration|doctest|unknown,
-// bench, bench_bytes:N, compile_fail, no_run, throw_int, fail_on_run:N (fails the N-th
-// time the case runs in the process, as a repeated run does). TEXT knows the escapes
-// \n, \t, \\ and \xHH.
+// bench, bench_bytes:N, compile_fail, no_run, throw_int, fail_first:N, fail_on_run:N.
+// TEXT knows the escapes \n, \t, \\ and \xHH.
+//
+// fail_first:N: the case prints "attempt K" and fails its first N attempts. Attempts
+// are counted in a file named after the case in the directory SYNTH_ATTEMPTS_DIR, so
+// that they count across processes too.
+//
+// fail_on_run:N: the case fails the N-th time it runs in the process, as a repeated
+// run does.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -71,9 +78,23 @@ struct Behaviour {
     std::uint64_t bench_bytes = 0;
     int fail_on_run = 0;
     std::shared_ptr<std::atomic<int>> runs = std::make_shared<std::atomic<int>>(0);
+    int fail_first = 0;
+    std::string attempts_file;
 };
 
+// Counts one more attempt in the file; the count with it.
+int next_attempt(const std::string& path) {
+    int attempts = 0;
+    if (std::ifstream in(path); in)
+        in >> attempts;
+    std::ofstream(path, std::ios::trunc) << ++attempts;
+    return attempts;
+}
+
 runner::TestFnResult run_behaviour(const Behaviour& b) {
+    const int attempt = b.fail_first > 0 ? next_attempt(b.attempts_file) : 0;
+    if (attempt > 0)
+        std::printf("attempt %d\n", attempt);
     if (!b.print.empty())
         std::printf("%s", b.print.c_str());
     if (!b.eprint.empty())
@@ -101,6 +122,8 @@ runner::TestFnResult run_behaviour(const Behaviour& b) {
         throw 42;
     if (++*b.runs == b.fail_on_run)
         runner::panic("failed on run " + std::to_string(b.fail_on_run));
+    if (attempt > 0 && attempt <= b.fail_first)
+        runner::panic("attempt " + std::to_string(attempt) + " failed");
     if (!b.fail.empty())
         runner::panic(b.fail);
     if (!b.failure_text.empty())
@@ -166,7 +189,11 @@ TestCase case_from(std::string name, std::string_view attributes_text, std::uint
             compile_fail = true;
         else if (key == "no_run")
             no_run = true;
-        else {
+        else if (key == "fail_first") {
+            b.fail_first = std::stoi(value);
+            const char* dir = std::getenv("SYNTH_ATTEMPTS_DIR");
+            b.attempts_file = std::string(dir != nullptr ? dir : ".") + "/" + name + ".attempts";
+        } else {
             std::fprintf(stderr, "synthetic_suite: unknown attribute '%.*s'\n",
                          static_cast<int>(key.size()), key.data());
             std::exit(2);
