@@ -1,6 +1,7 @@
 #include <runner/base/fatal_event_policy.hpp>
 
 #include <runner/base/fatal_event_state.hpp>
+#include <runner/base/forked_child.hpp>
 #include <runner/base/threads.hpp>
 
 namespace runner {
@@ -17,7 +18,7 @@ Decision held(Action action) {
 }  // namespace
 
 Decision fault(Taker taker, int signal) {
-    if (!holds_faults_of(taker) ||
+    if (in_forked_child() || !holds_faults_of(taker) ||
         !fatal_state::hold(FatalEvent::Kind::fault, signal, std::nullopt, thread_case_tag()))
         return end_now;
     return held(Action::wait_for_end);
@@ -30,7 +31,8 @@ Decision early_fault(Taker taker, int signal) {
 }
 
 Decision interrupt(Taker taker, int signal) {
-    if (!fatal_state::hold(FatalEvent::Kind::interrupt, signal, std::nullopt, 0))
+    if (in_forked_child() ||
+        !fatal_state::hold(FatalEvent::Kind::interrupt, signal, std::nullopt, 0))
         return end_now;
     // A thread of the program goes on (the main thread may be the one to report); a
     // thread the system started for the event keeps it from ending the process as it

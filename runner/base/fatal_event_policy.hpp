@@ -45,14 +45,16 @@ struct Decision {
 };
 
 // A fault (a fatal signal or exception, or abort()). One on the main thread outside a
-// case, or once an event is held, cannot be reported and ends the process.
+// case, or once an event is held, cannot be reported and ends the process; so does
+// one in a process a case forked.
 Decision fault(Taker taker, int signal);
 
 // A fault seen before the system looks for a handler (Windows's stack overflow): the
 // search goes on unless the run holds events back.
 Decision early_fault(Taker taker, int signal);
 
-// A request to stop from outside: held, whichever thread takes it, and names no case.
+// A request to stop from outside: held, whichever thread takes it, and names no case;
+// a process a case forked ends by it.
 Decision interrupt(Taker taker, int signal);
 
 // A call of exit() (with its status) or quick_exit() from the calling thread.

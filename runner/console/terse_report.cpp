@@ -31,7 +31,10 @@ IoStatus TerseReport::on_discovery_finish(const ListingCounts& /*counts*/) {
 }
 
 IoStatus TerseReport::on_run_start(std::uint64_t count, std::optional<std::uint64_t> shuffle_seed) {
+    // A repeated run starts its rows afresh.
     run_total_ = count;
+    results_written_ = 0;
+    row_length_ = 0;
     return write_run_start(out_, count, shuffle_seed);
 }
 

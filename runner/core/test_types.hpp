@@ -176,6 +176,8 @@ class TestOutcome {
     }
     static TestOutcome ignored() { return TestOutcome(Kind::ignored); }
     // A case that skipped itself while it ran: ignored, with its reason as message.
+    // Reports see it as plain ignored, the reason in its descriptor; one that reaches
+    // them with its message kept is a case the run never started.
     static TestOutcome skipped(std::string reason) {
         TestOutcome o(Kind::ignored);
         o.message_ = std::move(reason);

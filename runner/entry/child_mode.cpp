@@ -11,6 +11,7 @@
 #include <runner/base/debug_text.hpp>
 #include <runner/base/environment.hpp>
 #include <runner/base/fd_write.hpp>
+#include <runner/base/forked_child.hpp>
 #include <runner/base/memory_advice.hpp>
 #include <runner/base/process.hpp>
 #include <runner/base/settings.hpp>
@@ -57,6 +58,8 @@ void run_case_if_child(std::span<const TestCase> cases) {
         give_up("no test is named " + debug_text(*name));
     // One heap, as in the run: a worker's own arena costs a fresh mapping and its faults.
     share_one_heap();
+    // A process the case forks is not this one, and must not send this one's result.
+    record_run_process();
     prepare_child_process();
     const IoResult<int> channel = open_parent_channel(setting_name(child_setting::channel));
     if (!channel)

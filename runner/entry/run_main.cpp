@@ -14,6 +14,7 @@
 #include <runner/base/standard_fds.hpp>
 #include <runner/cli/command_line.hpp>
 #include <runner/cli/isolation_setting.hpp>
+#include <runner/cli/repeat.hpp>
 #include <runner/cli/retries.hpp>
 #include <runner/cli/thread_count.hpp>
 #include <runner/cli/time_limit.hpp>
@@ -21,6 +22,7 @@
 #include <runner/entry/child_mode.hpp>
 #include <runner/entry/duplicate_names.hpp>
 #include <runner/entry/engine_files.hpp>
+#include <runner/entry/repeated_runs.hpp>
 #include <runner/entry/reporters.hpp>
 #include <runner/entry/user_reporters.hpp>
 #include <runner/execution/abort_payload.hpp>
@@ -31,6 +33,7 @@
 #include <runner/execution/run_cases.hpp>
 #include <runner/formats/format_table.hpp>
 #include <runner/reports/junit_file_report.hpp>
+#include <runner/reports/junit_report.hpp>
 #include <runner/reports/log_report.hpp>
 
 namespace runner {
@@ -106,6 +109,17 @@ std::unique_ptr<JunitFileReport> open_xml_output(const RunOptions& options) {
     return std::move(xml.value());
 }
 
+// The JUnit documents that repeated runs share: the shown report when it is the
+// built-in JUnit format, and the one a test engine asked for.
+std::vector<JunitReport*> junit_documents(ReportFormatter& shown, JunitFileReport* xml) {
+    std::vector<JunitReport*> documents;
+    if (auto* junit = dynamic_cast<JunitReport*>(&shown))
+        documents.push_back(junit);
+    if (xml != nullptr)
+        documents.push_back(&xml->document());
+    return documents;
+}
+
 template <typename Record>
 std::vector<ReportFormatter*> records_of(const std::unique_ptr<Record>& record) {
     if (!record)
@@ -152,12 +166,13 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases, const Re
                    const RunnerConfig& config) {
     share_one_heap();
     // Settled before anything of the run is written: an invalid thread-count,
-    // time-limit, retries or isolation setting ends the run here.
+    // time-limit, retries, isolation or repeat setting ends the run here.
     const std::uint64_t concurrency =
         options.test_threads ? *options.test_threads : default_thread_count();
     options.case_time_limit = case_time_limit(process_environment);
     options.retries = retry_count(process_environment, config.retries);
     options.isolation = isolation_setting(process_environment, config.isolation);
+    const std::optional<Repeat> repeat = repeat_setting(process_environment);
     const std::unique_ptr<LogReport> log = open_log(options);
     const std::unique_ptr<JunitFileReport> xml = open_xml_output(options);
     FdSink out(report_descriptor(*options.format));
@@ -169,7 +184,12 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases, const Re
         make_shown(reporters.formats, {out, options, bench_name_width, concurrency > 1}, false);
     ReportFanout formatter(*shown, records_of(log), records_of(xml),
                            options.time_options.has_value(), followers(added));
-    return run_cases_over(options, cases, formatter, concurrency, {}, &end_after);
+    if (!repeat)
+        return run_cases_over(options, cases, formatter, concurrency, {}, &end_after);
+    return run_repeated(options, cases, concurrency, *repeat,
+                        {formatter, options.format->owns_standard_output ? nullptr : &out, beside,
+                         junit_documents(*shown, xml.get())},
+                        &end_after);
 }
 
 }  // namespace

@@ -11,4 +11,7 @@ namespace runner {
 // that was running beside it.
 std::string ending_message(const FatalEvent& event, bool raised_by_this_case);
 
+// Why a case that never started is reported as not run.
+std::string not_run_message(const FatalEvent& event);
+
 }  // namespace runner

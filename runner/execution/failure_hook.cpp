@@ -9,6 +9,7 @@
 #include <runner/base/capture.hpp>
 #include <runner/base/fatal_events.hpp>
 #include <runner/base/fd_write.hpp>
+#include <runner/base/forked_child.hpp>
 #include <runner/base/stream_routing.hpp>
 
 namespace runner {
@@ -21,8 +22,9 @@ std::mutex install_mutex;
 
 [[noreturn]] void end_process() {
     // The run reports this thread's abort itself, with its captured output, and ends
-    // the process after it: the streams stay free for its reports.
-    if (fatal_events_held_back_for_this_thread()) {
+    // the process after it: the streams stay free for its reports. A child a case
+    // forked writes nothing of the run's: its captured bytes are a copy.
+    if (fatal_events_held_back_for_this_thread() || in_forked_child()) {
         if (const std::terminate_handler next = next_handler.load(); next != nullptr)
             next();
         std::abort();

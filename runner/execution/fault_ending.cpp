@@ -61,30 +61,38 @@ IoStatus FaultEnding::complete(const FatalEvent& event) {
     // for a lock that the crashed thread holds.
     CompletedTest result;
     while (starter_.try_receive(result)) {
-        RunningCase* running = running_.find(result.id);
+        RunningCase* running = running_.claim(result);
         if (running == nullptr)
             continue;
         starter_.let_go(running_.take(*running).started);
         RUNNER_TRY(events_.deliver(std::move(result)));
     }
-    const std::uint64_t raiser = event.case_tag - 1;  // wraps for none
+    // The id the raiser's attempt was started under; wraps for none.
+    const std::uint64_t raiser = event.case_tag - 1;
     std::vector<const RunningCase*> order;
     for (const RunningCase& running : running_)
         order.push_back(&running);
     std::sort(order.begin(), order.end(), [&](const RunningCase* a, const RunningCase* b) {
-        return std::pair(a->id != raiser, a->order) < std::pair(b->id != raiser, b->order);
+        return std::pair(a->sent_id != raiser, a->order) <
+               std::pair(b->sent_id != raiser, b->order);
     });
     const RunClock::time_point now = RunClock::now();
     for (const RunningCase* running : order) {
         std::string output = running->capture->try_take().value_or(std::string());
         RUNNER_TRY(events_.deliver(CompletedTest{
             running->id,
-            TestOutcome::failed_with_message(ending_message(event, running->id == raiser)),
+            TestOutcome::failed_with_message(ending_message(event, running->sent_id == raiser)),
             running_.time_so_far(*running, now), std::move(output)}));
     }
     // A case's own process must not outlive the run.
     starter_.end_all();
     running_.clear();
+    const std::vector<std::uint64_t> not_started = pending_.take_all();
+    if (!not_started.empty()) {
+        const std::string reason = not_run_message(event);
+        for (const std::uint64_t id : not_started)
+            RUNNER_TRY(events_.deliver_not_run(id, reason));
+    }
     const IoResult<bool> finished = events_.finish(now - run_start_);
     if (!finished)
         return finished.error();

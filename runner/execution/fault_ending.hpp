@@ -1,7 +1,7 @@
 // The end of a run that an event cuts short (a crash in a case, exit(), an
 // interrupt): what was sent is delivered, what still runs is delivered as failed,
-// the case that raised the event first, and the reports are finished before the
-// process ends as the event asks.
+// the case that raised the event first, what never started as not run, and the
+// reports are finished before the process ends as the event asks.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <runner/base/fatal_events.hpp>
 #include <runner/base/io_error.hpp>
 #include <runner/execution/case_starter.hpp>
+#include <runner/execution/pending_cases.hpp>
 #include <runner/execution/run_events.hpp>
 #include <runner/execution/running_cases.hpp>
 
@@ -46,8 +47,12 @@ class FaultEnding {
     [[noreturn]] void end_early(const FatalEvent& event);
 
     // Delivers the results already sent, then every case still running as failed, the
-    // raiser first and the others in the order they started, and finishes the reports.
+    // raiser first and the others in the order they started, then every case not
+    // started yet as not run, and finishes the reports.
     IoStatus complete(const FatalEvent& event);
+
+    // The cases the run has yet to start, kept up to date by whoever starts them.
+    PendingCases& pending() { return pending_; }
 
   private:
     static void end_early_on_main_thread(const FatalEvent& event);
@@ -57,6 +62,7 @@ class FaultEnding {
     CaseStarter& starter_;
     const RunEnding ending_;
     const RunClock::time_point run_start_;
+    PendingCases pending_;
 };
 
 }  // namespace runner

@@ -9,17 +9,18 @@
 #include <span>
 #include <utility>
 
+#include <runner/base/forked_child.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/case_deadlines.hpp>
 #include <runner/execution/case_order.hpp>
 #include <runner/execution/case_starter.hpp>
 #include <runner/execution/fault_ending.hpp>
-#include <runner/execution/panic.hpp>
 #include <runner/execution/process_case_starter.hpp>
 #include <runner/execution/run_events.hpp>
 #include <runner/execution/running_cases.hpp>
 #include <runner/execution/schedule_cases.hpp>
 #include <runner/execution/select_cases.hpp>
+#include <runner/execution/shuffle.hpp>
 
 namespace runner {
 namespace {
@@ -29,11 +30,7 @@ std::optional<std::uint64_t> run_seed(const RunOptions& options) {
         return options.shuffle_seed;
     if (!options.shuffle)
         return std::nullopt;
-    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    if (since_epoch.count() < 0)
-        panic("Failed to get system time: the system clock is set before 1970-01-01 00:00:00 UTC");
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+    return time_shuffle_seed();
 }
 
 // The cases a run shows and runs, by id. A case's id is its place in the selection.
@@ -112,6 +109,7 @@ IoResult<bool> run_cases_over(const RunOptions& options, std::span<const TestCas
                               ReportFormatter& formatter, std::uint64_t concurrency,
                               const RunSeams& seams, RunEnding ending,
                               std::shared_ptr<const void> keep_alive) {
+    record_run_process();
     RunState state;
     state.show_output = options.show_output;
     state.retries = options.retries;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <runner/base/io_error.hpp>
@@ -29,6 +30,8 @@ class RunEvents {
             return deliver_as(desc, std::move(result));
         return deliver_skipped(desc, std::move(result));
     }
+    // Reports a case that never started as ignored for `reason`, and counts it.
+    IoStatus deliver_not_run(std::uint64_t id, const std::string& reason);
     // Finishes the reports of a run that took `exec_time`; its success flag.
     IoResult<bool> finish(std::chrono::nanoseconds exec_time) {
         state_.exec_time = exec_time;

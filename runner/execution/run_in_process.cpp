@@ -7,6 +7,7 @@
 #include <runner/base/capture.hpp>
 #include <runner/base/case_failures.hpp>
 #include <runner/base/fatal_events.hpp>
+#include <runner/base/forked_child.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/catch_abort.hpp>
 #include <runner/execution/classify_outcome.hpp>
@@ -59,6 +60,9 @@ class CaseRun {
     }
 
     void send(TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time) {
+        // A child the case forked, back here: the run's own process sends the result.
+        if (in_forked_child())
+            end_forked_child(outcome.is_failure() ? 101 : 0);
         sent_ = true;
         results_.send({id_, std::move(outcome), exec_time, buffer_->close()});
     }

@@ -9,11 +9,14 @@ namespace runner {
 IoStatus Scheduler::run(TestOrder& tests, const std::vector<std::uint64_t>& benches) {
     const bool force_ignore = !options_.run_tests;
     bool stopped = false;
+    parts_.ending.pending().track(tests, benches);
     if (concurrency_ == 1)
         RUNNER_TRY(run_sequential(tests, force_ignore, stopped));
     else
         RUNNER_TRY(run_parallel(tests, force_ignore, stopped));
-    if (options_.run_benchmarks && !stopped)
+    if (stopped)
+        parts_.ending.pending().stop();
+    else if (options_.run_benchmarks)
         RUNNER_TRY(run_benchmarks(benches));
     return {};
 }
@@ -65,6 +68,7 @@ IoStatus Scheduler::run_parallel(TestOrder& tests, bool force_ignore, bool& stop
 
 IoStatus Scheduler::run_benchmarks(const std::vector<std::uint64_t>& benches) {
     for (const std::uint64_t id : benches) {
+        parts_.ending.pending().bench_started();
         RUNNER_TRY(start(id, false));
         RUNNER_TRY(run_to_result());
     }

@@ -1,6 +1,21 @@
 #include <runner/execution/shuffle.hpp>
 
+#include <chrono>
+
+#include <runner/execution/panic.hpp>
 #include <runner/execution/siphash.hpp>
+
+namespace runner {
+
+std::uint64_t time_shuffle_seed() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    if (since_epoch.count() < 0)
+        panic("Failed to get system time: the system clock is set before 1970-01-01 00:00:00 UTC");
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+}
+
+}  // namespace runner
 
 namespace runner::detail {
 

@@ -35,6 +35,10 @@ void shuffle_by(std::uint64_t seed, Items& items, DescOf desc_of) {
     }
 }
 
+// A seed from the system clock, for a shuffled run without a fixed one; aborts the
+// calling thread when the clock is set before 1970.
+std::uint64_t time_shuffle_seed();
+
 inline void shuffle_cases(std::uint64_t seed, std::vector<TestCase>& cases) {
     shuffle_by(seed, cases,
                [](const TestCase& test) -> const TestDescriptor& { return test.desc; });

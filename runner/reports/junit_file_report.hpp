@@ -23,6 +23,9 @@ class JunitFileReport final : public ReportFormatter {
                        const RunState& state) override;
     IoResult<bool> on_run_finish(const RunState& state) override;
 
+    // The document, for repeated runs to share.
+    JunitReport& document() { return report_; }
+
   private:
     LogFile file_;
     JunitReport report_;  // writes into file_

@@ -26,12 +26,16 @@ void append_testcase_start(std::string& out, std::string_view class_prefix, cons
     out.push_back('"');
 }
 
-constexpr std::string_view suite_head =
-    R"(<testsuites><testsuite name="test" package="test" id="0" errors="0" failures=")";
+constexpr std::string_view document_head = "<testsuites>";
+constexpr std::string_view suite_head = R"(<testsuite name="test" package="test" id=")";
 
-// The document's opening, whose counts are known only at the end.
-std::string suite_start(const RunState& state) {
-    std::string head(suite_head);
+// The suite's opening, and the document's with the first, whose counts are known only
+// at the end.
+std::string suite_start(const RunState& state, bool opens_document, std::uint64_t id) {
+    std::string head(opens_document ? document_head : std::string_view());
+    head.append(suite_head);
+    append_count(head, id);
+    head.append(R"(" errors="0" failures=")");
     append_count(head, state.failed);
     head.append(R"(" tests=")");
     append_count(head, state.total);
@@ -41,8 +45,8 @@ std::string suite_start(const RunState& state) {
     return head;
 }
 
-// Room before the elements for the longest opening: three counts of up to 20 digits.
-constexpr std::size_t head_room = suite_head.size() + 60 + 32;
+// Room before the elements for the longest opening: four counts of up to 20 digits.
+constexpr std::size_t head_room = document_head.size() + suite_head.size() + 80 + 48;
 
 void append_system_out(std::string& out, std::string_view output) {
     out.append("<system-out>");
@@ -86,6 +90,8 @@ std::size_t attempts_size(std::span<const FailedAttempt> attempts) {
 }  // namespace
 
 IoStatus JunitReport::on_run_start(std::uint64_t, std::optional<std::uint64_t>) {
+    if (!opens_document())
+        return {};
     return out_.write(R"(<?xml version="1.0" encoding="UTF-8"?>)");
 }
 
@@ -93,8 +99,10 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
                                 std::optional<std::chrono::nanoseconds> exec_time,
                                 std::string_view output, const RunState& state) {
     const TestOutcome::Kind kind = outcome.kind();
-    if (kind == TestOutcome::Kind::ignored)
-        return {};  // no element
+    // An ignored case has no element; one the run never started has, so that the
+    // document names every selected case.
+    if (kind == TestOutcome::Kind::ignored && outcome.message().empty())
+        return {};
     if (testcases_.empty())
         testcases_.assign(head_room, ' ');
     const bool shows_output = kind == TestOutcome::Kind::failed ||
@@ -148,6 +156,10 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
             doc.append("</testcase>");
             break;
         case TestOutcome::Kind::ignored:
+            append_testcase_start(doc, {}, name, time);
+            doc.append(R"(><skipped message=")");
+            append_xml_attribute(doc, outcome.message());
+            doc.append(R"("/></testcase>)");
             break;
         case TestOutcome::Kind::bench:
             append_testcase_start(doc, "benchmark::", name, outcome.samples().sum);
@@ -164,12 +176,17 @@ IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
     doc.swap(testcases_);
     if (doc.empty())
         doc.assign(head_room, ' ');
-    const std::string head = suite_start(state);
+    const std::string head = suite_start(state, opens_document(), iteration_.value_or(0));
     const std::size_t start = head_room - head.size();
     doc.replace(start, head.size(), head);
-    append_large(doc, "<system-out/><system-err/></testsuite></testsuites>\n");
+    append_large(doc, closes_document() ? "<system-out/><system-err/></testsuite></testsuites>\n"
+                                        : "<system-out/><system-err/></testsuite>");
     RUNNER_TRY(out_.write(std::string_view(doc).substr(start)));
     return state.failed == 0;
+}
+
+IoStatus JunitReport::close_iterations() {
+    return out_.write("</testsuites>\n");
 }
 
 IoStatus JunitReport::on_merged_doctests_times(double total_seconds, double compilation_seconds) {

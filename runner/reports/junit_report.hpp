@@ -3,6 +3,8 @@
 // elements and no captured output twice.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include <runner/base/output_sink.hpp>
@@ -21,9 +23,20 @@ class JunitReport final : public ReportFormatter {
     IoResult<bool> on_run_finish(const RunState& state) override;
     IoStatus on_merged_doctests_times(double total_seconds, double compilation_seconds) override;
 
+    // Repeated runs make one document: each run, an iteration numbered from 0, adds a
+    // <testsuite> of its own with that number as id, and close_iterations() ends the
+    // document once the last has finished. Called before the iteration's run starts.
+    void start_iteration(std::uint64_t iteration) { iteration_ = iteration; }
+    IoStatus close_iterations();
+
   private:
+    // Whether this run's writes open the document, and whether they close it.
+    bool opens_document() const { return !iteration_ || *iteration_ == 0; }
+    bool closes_document() const { return !iteration_; }
+
     OutputSink& out_;
-    std::string testcases_;  // the <testcase> elements, in arrival order
+    std::optional<std::uint64_t> iteration_;  // none: one run, one document
+    std::string testcases_;                   // the <testcase> elements, in arrival order
 };
 
 }  // namespace runner

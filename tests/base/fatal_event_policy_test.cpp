@@ -10,6 +10,12 @@
 
 #include <runner/base/fatal_event_policy.hpp>
 #include <runner/base/fatal_event_state.hpp>
+#include <runner/base/forked_child.hpp>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace runner::fatal_policy {
 
@@ -232,6 +238,38 @@ TEST(FatalEventEndingDeathTest, WithoutAnInlineEndingCompletingHereEndsByTheEven
         },
         testing::ExitedWithCode(101), "");
 }
+
+#if !defined(_WIN32)
+// How the child of fork_and_wait() ended: its exit status, or -1.
+int fork_and_wait(int (*in_child)()) {
+    const pid_t child = fork();
+    if (child == 0)
+        std::_Exit(in_child());
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A process forked from the run's ends by its own events, which a worker of the run
+// would have held. The run here is a child of the test's, which stays no run's.
+TEST_F(FatalEventPolicyTest, AProcessForkedFromTheRunsIsNeverHeldFor) {
+    EXPECT_EQ(fork_and_wait([] {
+                  record_run_process();
+                  fatal_state::arm(nullptr, 5s);
+                  if (in_forked_child())
+                      return 1;
+                  return fork_and_wait([] {
+                      const bool ends =
+                          in_forked_child() &&
+                          fault(other_thread, fault_signal).action == Action::end_now &&
+                          interrupt(main_thread, stop_signal).action == Action::end_now;
+                      return ends && !fatal_state::held() ? 42 : 2;
+                  });
+              }),
+              42);
+}
+#endif
 
 }  // namespace
 }  // namespace runner::fatal_policy

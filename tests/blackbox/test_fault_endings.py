@@ -1,6 +1,8 @@
 """Faults inside cases: the fault suite's seventh case crashes, calls exit(), hangs or
 is interrupted while others run beside it. Every report stays complete and well
-formed, the faulting case is a named failure, and the exit status tells the fault."""
+formed, the faulting case is a named failure, a case that never started is reported
+as not run, and the exit status tells the fault. A child process the case forks never
+writes the reports."""
 
 import json
 import os
@@ -27,14 +29,18 @@ EARLIER = {"case_1_passes": "ok", "case_2_fails": "failed", "case_3_passes": "ok
            "case_4_passes": "ok", "case_5_passes": "ok", "case_6_passes": "ok"}
 
 
-def crash(sig, name, exception=None):
+def crash_ending(sig, name, exception=None):
     """On Windows a fault is a structured exception, given as (code, meaning), and ends the
-    process with that code; abort() keeps the C runtime's SIGABRT, and its status 3."""
+    process with that code; abort() keeps the C runtime's SIGABRT, and its status 3.
+    The exit status and how the fault is named."""
     if harness.WINDOWS and exception:
         code, meaning = exception
-        status, what = harness.crash_status(sig, code), f"exception 0x{code:08X} ({meaning})"
-    else:
-        status, what = harness.crash_status(sig, 3), f"{sig.name} ({name})"
+        return harness.crash_status(sig, code), f"exception 0x{code:08X} ({meaning})"
+    return harness.crash_status(sig, 3), f"{sig.name} ({name})"
+
+
+def crash(sig, name, exception=None):
+    status, what = crash_ending(sig, name, exception)
     return status, f"the test crashed with {what}", \
         f"the run ended before this test finished: a thread crashed with {what}"
 
@@ -77,25 +83,29 @@ class Reports(ReportCase):
         lines = log.decode().splitlines()
         self.assertEqual(len(lines), len(results), lines)
         for name, (verdict, message) in results.items():
-            line = f"failed: {message} {name}" if message else f"{verdict} {name}"
+            line = f"{verdict}: {message} {name}" if message else f"{verdict} {name}"
             self.assertIn(line, lines)
 
-    def check_pretty(self, out: bytes, results, passed, failed):
+    def check_pretty(self, out: bytes, results, counts):
         text = out.decode()
         for name, (verdict, message) in results.items():
+            if verdict == "ignored":
+                self.assertIn(f"test {name} ... ignored, {message}\n", text)
+                continue
             self.assertIn(f"test {name} ... {'ok' if verdict == 'ok' else 'FAILED'}\n", text)
             if message:
                 self.assertIn(f"note: {message}\n", text)
         self.assertIn("thread 'case_2_fails'", text)  # an earlier failure keeps its details
+        passed, failed, ignored = counts
         self.assertTrue(harness.mask(out).endswith(
-            f"\ntest result: FAILED. {passed} passed; {failed} failed; 0 ignored; 0 measured; "
-            f"0 filtered out; finished in {{T}}s\n\n".encode()), text[-200:])
+            f"\ntest result: FAILED. {passed} passed; {failed} failed; {ignored} ignored; "
+            f"0 measured; 0 filtered out; finished in {{T}}s\n\n".encode()), text[-200:])
 
-    def check_json(self, out: bytes, results, passed, failed):
+    def check_json(self, out: bytes, results, counts):
         records = [json.loads(line) for line in out.decode().splitlines()]
         self.assertEqual(records[-1]["type"], "suite")
-        self.assertEqual((records[-1]["event"], records[-1]["passed"], records[-1]["failed"]),
-                         ("failed", passed, failed))
+        self.assertEqual(tuple(records[-1][key] for key in ("event", "passed", "failed", "ignored")),
+                         ("failed", *counts))
         ended = {r["name"]: r for r in records
                  if r["type"] == "test" and r["event"] not in ("started", "timeout")}
         self.assertEqual(set(ended), set(results))
@@ -108,15 +118,20 @@ class Reports(ReportCase):
         cases = {c.get("name"): c for c in ElementTree.fromstring(out).iter("testcase")}
         self.assertEqual(set(cases), set(results))
         for name, (verdict, message) in results.items():
-            failure = cases[name].find("failure")
+            failure, skipped = cases[name].find("failure"), cases[name].find("skipped")
             self.assertEqual(failure is not None, verdict == "failed", name)
+            self.assertEqual(skipped is not None, verdict == "ignored", name)
             if message:
-                self.assertEqual(failure.get("message"), message, name)
+                self.assertEqual((failure if failure is not None else skipped).get("message"),
+                                 message, name)
+        suite = ElementTree.fromstring(out).find("testsuite")
+        self.assertEqual(int(suite.get("skipped")),
+                         sum(1 for verdict, _ in results.values() if verdict == "ignored"))
 
     def check_all(self, run, results, status):
         """run(format_args, log_path) -> Result; every format with a log file."""
-        passed = sum(1 for verdict, _ in results.values() if verdict == "ok")
-        failed = len(results) - passed
+        counts = tuple(sum(1 for verdict, _ in results.values() if verdict == wanted)
+                       for wanted in ("ok", "failed", "ignored"))
         for fmt, args in FORMATS.items():
             with self.subTest(format=fmt), tempfile.TemporaryDirectory() as tmp:
                 log = os.path.join(tmp, "log.txt")
@@ -125,9 +140,9 @@ class Reports(ReportCase):
                 with open(log, "rb") as f:
                     self.check_log(f.read(), results)
                 if fmt == "pretty":
-                    self.check_pretty(r.stdout, results, passed, failed)
+                    self.check_pretty(r.stdout, results, counts)
                 elif fmt == "json":
-                    self.check_json(r.stdout, results, passed, failed)
+                    self.check_json(r.stdout, results, counts)
                 else:
                     self.check_junit(r.stdout, results)
 
@@ -159,6 +174,20 @@ class CrashesAndExits(Reports):
         self.assertNotIn(b"terminate called", r.stderr)
         self.assertIn(b"---- case_8_beside stdout ----\nbeside output\n", r.stdout)
 
+    def test_cases_that_never_started_are_reported_as_not_run(self):
+        # One case at a time: the eighth has not started when the seventh ends the run.
+        segv_status, segv = crash_ending(signal.SIGSEGV, "segmentation fault",
+                                         (0xC0000005, "access violation"))
+        for fault, status, reason in (
+                ("segv", segv_status, f"not run: the run ended early: a thread crashed with {segv}"),
+                ("exit3", 101, "not run: the run ended early: a thread called exit(3)")):
+            with self.subTest(fault=fault):
+                results = expected_results(ENDINGS[fault][1], None)
+                results[EIGHTH] = ("ignored", reason)
+                self.check_all(lambda args: harness.run(FAULTS, ["--test-threads=1", *args],
+                                                        env=fault_env(fault), timeout=60),
+                               results, status)
+
     @unittest.skipIf(harness.WINDOWS, harness.NO_THREAD_LIMIT)
     def test_an_exit_on_the_main_thread_is_reported_there(self):
         # With every thread refused, the cases run on the main thread, one by one.
@@ -170,8 +199,9 @@ class CrashesAndExits(Reports):
         self.assertIn(b"test case_7_misbehaves ... FAILED\n", out)
         self.assertIn(b"---- case_7_misbehaves stdout ----\nbefore the fault\n"
                       b"note: the test called exit(3) while tests were running\n", out)
-        self.assertNotIn(b"case_8_beside", out)  # never started
-        self.assertTrue(out.endswith(b"\ntest result: FAILED. 5 passed; 2 failed; 0 ignored; "
+        self.assertIn(b"test case_8_beside ... ignored, not run: the run ended early: a thread "
+                      b"called exit(3)\n", out)  # never started
+        self.assertTrue(out.endswith(b"\ntest result: FAILED. 5 passed; 2 failed; 1 ignored; "
                                      b"0 measured; 0 filtered out; finished in {T}s\n\n"), out)
 
     @unittest.skipIf(FAULTS and harness.sanitizer(FAULTS) == "thread",
@@ -249,6 +279,48 @@ class TimeLimit(Reports):
         r = harness.run(FAULTS, THREADS, env=fault_env("none", FAULT_SUITE_BESIDE_MS="1500"))
         self.assertEqual(r.status, 101)  # the second case fails, every other passes
         self.assertIn(b"test case_8_beside ... ok\n", r.stdout)
+
+
+@unittest.skipUnless(FAULTS, "DLT_FAULTS names the fault suite")
+@unittest.skipIf(harness.WINDOWS, "Windows has no fork()")
+class ForkedChildren(ReportCase):
+    """A child process the case forks copies the run's half-written reports: only the run
+    finishes them, and the child ends with a status that tells how it left the case."""
+
+    # fault: how the parent saw its child end
+    CHILDREN = {
+        "fork_return": "exited with 0",
+        "fork_fail": "exited with 101",
+        "fork_exit": "exited with 7",
+        "fork_segv": f"ended by signal {int(signal.SIGSEGV)}",
+        "fork_thread": "exited with 0",
+    }
+
+    def test_only_the_run_writes_its_reports(self):
+        for fault, ending in self.CHILDREN.items():
+            for fmt, args in FORMATS.items():
+                with self.subTest(fault=fault, format=fmt), tempfile.TemporaryDirectory() as tmp:
+                    log = os.path.join(tmp, "log.txt")
+                    r = run_faults(fault, [*args, "--exact", SEVENTH, "--show-output",
+                                           "--logfile", log])
+                    self.assertEqual(r.status, 0, r)
+                    with open(log, "rb") as f:
+                        self.assertEqual(f.read(), f"ok {SEVENTH}\n".encode())
+                    self.assertIn(f"forked child {ending}\n", self.only_output(fmt, r.stdout))
+
+    def only_output(self, fmt, out: bytes) -> str:
+        """The case's captured output, from the one and only report of its run."""
+        if fmt == "pretty":
+            self.assertEqual(out.count(b"\ntest result: "), 1, out)
+            return out.decode()
+        if fmt == "json":
+            records = [json.loads(line) for line in out.decode().splitlines()]
+            finals = [x for x in records if x["type"] == "suite" and x["event"] != "started"]
+            self.assertEqual([x["event"] for x in finals], ["ok"], records)
+            return next(x["stdout"] for x in records if x.get("event") == "ok" and x["type"] == "test")
+        self.assertEqual(out.count(b"<?xml"), 1, out)
+        self.assertWellFormedJunit(out)
+        return ElementTree.fromstring(out).find("testsuite/testcase/system-out").text
 
 
 @unittest.skipUnless(FAULTS, "DLT_FAULTS names the fault suite")

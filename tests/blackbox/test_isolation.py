@@ -79,7 +79,7 @@ class CrashesExitsAndHangs(Reports):
                 if fmt == "pretty":
                     self.check_pretty(r.stdout, results)
                 elif fmt == "json":
-                    self.check_json(r.stdout, results, 16, 4)
+                    self.check_json(r.stdout, results, (16, 4, 0))
                 else:
                     self.check_junit(r.stdout, results)
                 if not harness.WINDOWS:

@@ -29,10 +29,22 @@ const std::string crashed = "the test crashed with " + signal_description(SIGSEG
 const std::string crashed_beside =
     "the run ended before this test finished: a thread crashed with " + signal_description(SIGSEGV);
 
+// A fault ending's run over `count` cases named a, b, c and on.
+struct Parts {
+    explicit Parts(std::size_t count) : cases(count) {}
+    testing::Cases cases;
+    RecordingFormatter formatter;
+    RunState state;
+    RunEvents events{formatter, state, cases.selection};
+    RunningCases running{true};
+    testing::FakeStarter starter{cases};
+    FaultEnding ending{events, running, starter, nullptr, RunClock::now()};
+};
+
 // Cases a to e; c, a, d and b run, started in that order, b's result was sent, and
 // so was one of e, which no longer runs.
-struct Cut {
-    Cut() {
+struct Cut : Parts {
+    Cut() : Parts(5) {
         const RunClock::time_point now = RunClock::now();
         for (const std::uint64_t id : {2, 0, 3, 1})
             testing::enter_running(running, id, now, cases.selection[id].desc.name + " printed\n");
@@ -40,13 +52,6 @@ struct Cut {
         starter.send({1, TestOutcome::ok(), std::nullopt, "b passed\n"});
         starter.send({4, TestOutcome::failed(), std::nullopt, "e stray\n"});
     }
-    testing::Cases cases{5};
-    RecordingFormatter formatter;
-    RunState state;
-    RunEvents events{formatter, state, cases.selection};
-    RunningCases running{true};
-    testing::FakeStarter starter{cases};
-    FaultEnding ending{events, running, starter, nullptr, RunClock::now()};
 };
 
 TEST(FaultEnding, DeliversWhatWasSentThenWhatRunsTheRaiserFirstAndFinishes) {
@@ -101,6 +106,49 @@ TEST(FaultEnding, DeliversWhatWasSentThenWhatRunsTheRaiserFirstAndFinishes) {
             EXPECT_EQ(cut.state.failed, 3u);
             EXPECT_TRUE(cut.state.exec_time.has_value());
         }
+}
+
+// Cases a to g: a and b run, the tests f and g and the second of the benchmarks c and
+// d have not started. Those three are reported as not run, after the running ones, in
+// the order they would have started, and counted with the ignored ones.
+TEST(FaultEnding, DeliversTheCasesThatNeverStartedAsNotRun) {
+    struct Row {
+        FatalEvent event;
+        std::string reason;
+    };
+    const Row rows[] = {
+        {{FatalEvent::Kind::fault, SIGSEGV, std::nullopt, 4},
+         "not run: the run ended early: a thread crashed with " + signal_description(SIGSEGV)},
+        {{FatalEvent::Kind::exit_call, 0, 3, 1},
+         "not run: the run ended early: a thread called exit(3)"},
+        {{FatalEvent::Kind::quick_exit_call, 0, std::nullopt, 1},
+         "not run: the run ended early: a thread called quick_exit()"},
+        {{FatalEvent::Kind::interrupt, SIGINT, std::nullopt, 0},
+         "not run: the run was interrupted by " + signal_description(SIGINT)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        Parts run(7);
+        for (const std::uint64_t id : {0, 1})
+            testing::enter_running(run.running, id, RunClock::now(), "");
+        TestOrder tests(run.cases.selection);
+        for (int taken = 0; taken < 5; ++taken)
+            (void)tests.take();
+        const std::vector<std::uint64_t> benches{2, 3};
+        run.ending.pending().track(tests, benches);
+        run.ending.pending().bench_started();
+        ASSERT_TRUE(run.ending.complete(row.event).ok());
+        ASSERT_EQ(run.formatter.events.size(), 9u);
+        const Events tail(run.formatter.events.end() - 7, run.formatter.events.end());
+        EXPECT_EQ(tail, (Events{"start f", "result f ignored", "start g", "result g ignored",
+                                "start d", "result d ignored", "run finish"}));
+        for (std::size_t i = 2; i < run.formatter.results.size(); ++i) {
+            EXPECT_EQ(run.formatter.results[i].desc.ignore_message, row.reason);
+            EXPECT_EQ(run.formatter.results[i].outcome.message(), row.reason);
+        }
+        EXPECT_EQ(run.formatter.ignored, 3u);
+        EXPECT_TRUE(run.ending.pending().take_all().empty());
+    }
 }
 
 // Fails its second result.

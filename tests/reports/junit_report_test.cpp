@@ -54,12 +54,15 @@ TEST(JunitReport, RunThatSelectsNothing) {
 TEST(JunitReport, ElementPerOutcome) {
     RecordingSink out;
     JunitReport report(out);
-    RunState state = make_state(9, 0, 0);
+    RunState state = make_state(10, 0, 0);
     state.show_output = true;
     TestDescriptor ignored = make_desc("skipped::one", TestKind::unit);
     ignored.ignore_message = "later";
     const BenchSamples samples{.median = 2, .min = 1, .max = 3, .sum = 10.5, .mb_per_second = 7};
-    ASSERT_TRUE(report.on_run_start(9, std::nullopt));
+    // A case the run never started keeps its reason in the outcome.
+    TestDescriptor never = make_desc("never", TestKind::unit);
+    never.ignore_message = "not run: \"a\" <b>";
+    ASSERT_TRUE(report.on_run_start(10, std::nullopt));
     ASSERT_TRUE(deliver(report, state, make_desc("a::b::c", TestKind::unit), TestOutcome::ok(), 3ms,
                         "hi\n"));
     ASSERT_TRUE(
@@ -73,6 +76,8 @@ TEST(JunitReport, ElementPerOutcome) {
     ASSERT_TRUE(deliver(report, state, make_desc("slow", TestKind::integration),
                         TestOutcome::time_limit_exceeded(), 2s, "not written"));
     ASSERT_TRUE(deliver(report, state, ignored, TestOutcome::ignored(), std::nullopt, ""));
+    ASSERT_TRUE(deliver(report, state, never, TestOutcome::skipped(*never.ignore_message),
+                        std::nullopt, ""));
     ASSERT_TRUE(deliver(report, state, make_desc("bench_sum", TestKind::unit),
                         TestOutcome::bench(samples), std::nullopt, ""));
     ASSERT_TRUE(deliver(report, state, make_desc("m::pi", TestKind::unit), TestOutcome::failed(),
@@ -83,7 +88,7 @@ TEST(JunitReport, ElementPerOutcome) {
     EXPECT_EQ(out.writes().at(0), declaration);
     EXPECT_EQ(out.writes().at(1),
               "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
-              "failures=\"5\" tests=\"9\" skipped=\"1\" >"
+              "failures=\"5\" tests=\"10\" skipped=\"2\" >"
               "<testcase classname=\"a::b\" name=\"c\" time=\"0.003\"><system-out>"
               "<![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>"
               "<testcase classname=\"root\" name=\"quiet\" time=\"0.25\"/>"
@@ -97,10 +102,42 @@ TEST(JunitReport, ElementPerOutcome) {
               "<system-out><![CDATA[x]]]]><![CDATA[>y]]></system-out></testcase>"
               "<testcase classname=\"integration\" name=\"slow\" time=\"2\">"
               "<failure type=\"timeout\"/></testcase>"
+              "<testcase classname=\"root\" name=\"never\" time=\"0\">"
+              "<skipped message=\"not run: &quot;a&quot; &lt;b>\"/></testcase>"
               "<testcase classname=\"benchmark::root\" name=\"bench_sum\" time=\"10.5\" />"
               "<testcase classname=\"m\" name=\"pi\" time=\"0\"><failure type=\"assert\"/>"
               "<system-out><![CDATA[<]]><![CDATA[?pi]]></system-out></testcase>"
               "<system-out/><system-err/></testsuite></testsuites>\n");
+}
+
+// Repeated runs: the first opens the document, each adds a suite numbered by its
+// iteration, and closing ends the document after the last.
+TEST(JunitReport, IterationsShareOneDocument) {
+    RecordingSink out;
+    JunitReport report(out);
+    for (std::uint64_t iteration = 0; iteration < 3; ++iteration) {
+        report.start_iteration(iteration);
+        RunState state = make_state(1, 0, 0);
+        ASSERT_TRUE(report.on_run_start(1, std::nullopt));
+        const TestOutcome outcome = iteration == 1 ? TestOutcome::failed() : TestOutcome::ok();
+        ASSERT_TRUE(deliver(report, state, make_desc("x"), outcome, std::nullopt, ""));
+        ASSERT_TRUE(report.on_run_finish(state));
+    }
+    ASSERT_TRUE(report.close_iterations());
+    const std::string suite_head = "<testsuite name=\"test\" package=\"test\" id=\"";
+    EXPECT_EQ(out.text(), std::string(declaration) + "<testsuites>" + suite_head +
+                              "0\" errors=\"0\" failures=\"0\" tests=\"1\" skipped=\"0\" >"
+                              "<testcase classname=\"unknown\" name=\"x\" time=\"0\"/>"
+                              "<system-out/><system-err/></testsuite>" +
+                              suite_head +
+                              "1\" errors=\"0\" failures=\"1\" tests=\"1\" skipped=\"0\" >"
+                              "<testcase classname=\"unknown\" name=\"x\" time=\"0\">"
+                              "<failure type=\"assert\"/></testcase>"
+                              "<system-out/><system-err/></testsuite>" +
+                              suite_head +
+                              "2\" errors=\"0\" failures=\"0\" tests=\"1\" skipped=\"0\" >"
+                              "<testcase classname=\"unknown\" name=\"x\" time=\"0\"/>"
+                              "<system-out/><system-err/></testsuite></testsuites>\n");
 }
 
 TEST(JunitReport, PassingOutputIsWrittenOnlyWithShowOutput) {

@@ -6,6 +6,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -65,7 +66,45 @@ __attribute__((no_sanitize_undefined)) int divide_by_zero() {
         sleep_ms(1000);
 }
 
+#if !defined(_WIN32)
+// Forks: the child does `in_child` and goes on in the case, unless that ended it; the
+// parent prints how the child ended.
+void fork_and_wait(void (*in_child)()) {
+    const pid_t child = fork();
+    if (child == 0) {
+        in_child();
+        return;
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        runner::panic("the fork or the wait failed");
+    if (WIFEXITED(status))
+        std::printf("forked child exited with %d\n", WEXITSTATUS(status));
+    else
+        std::printf("forked child ended by signal %d\n", WTERMSIG(status));
+}
+
+// A child that leaves the case's code by each way there is.
+void fork_faults(std::string_view fault) {
+    if (fault == "fork_return")
+        fork_and_wait([] {});
+    else if (fault == "fork_fail")
+        fork_and_wait([] { runner::panic("the forked child fails"); });
+    else if (fault == "fork_exit")
+        fork_and_wait([] { std::exit(7); });
+    else if (fault == "fork_segv")
+        fork_and_wait(write_through_null);
+    else if (fault == "fork_thread")
+        // The child's only thread returns: its process ends as by exit(0).
+        std::thread([] { fork_and_wait([] {}); }).join();
+}
+#endif
+
 void misbehave(std::string_view fault) {
+#if !defined(_WIN32)
+    if (fault.starts_with("fork_"))
+        return fork_faults(fault);
+#endif
     if (fault == "segv")
         write_through_null();
     else if (fault == "stack")

@@ -4,17 +4,22 @@
 // for N cases named name_00000 and on. Attributes: pass, fail:TEXT, return:TEXT,
 // print:TEXT, eprint:TEXT, thread_print:TEXT, bytes:N, sleep:MS, busy:MS, ignore,
 // ignore_msg:TEXT, should_panic, should_panic:TEXT, kind:unit|integration|doctest|unknown,
-// bench, bench_bytes:N, compile_fail, no_run, throw_int, fail_first:N. TEXT knows the
-// escapes \n, \t, \\ and \xHH.
+// bench, bench_bytes:N, compile_fail, no_run, throw_int, fail_first:N, fail_on_run:N.
+// TEXT knows the escapes \n, \t, \\ and \xHH.
 //
 // fail_first:N: the case prints "attempt K" and fails its first N attempts. Attempts
 // are counted in a file named after the case in the directory SYNTH_ATTEMPTS_DIR, so
 // that they count across processes too.
+//
+// fail_on_run:N: the case fails the N-th time it runs in the process, as a repeated
+// run does.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -71,6 +76,8 @@ struct Behaviour {
     int sleep_ms = 0, busy_ms = 0;
     bool throw_int = false;
     std::uint64_t bench_bytes = 0;
+    int fail_on_run = 0;
+    std::shared_ptr<std::atomic<int>> runs = std::make_shared<std::atomic<int>>(0);
     int fail_first = 0;
     std::string attempts_file;
 };
@@ -113,6 +120,8 @@ runner::TestFnResult run_behaviour(const Behaviour& b) {
     }
     if (b.throw_int)
         throw 42;
+    if (++*b.runs == b.fail_on_run)
+        runner::panic("failed on run " + std::to_string(b.fail_on_run));
     if (attempt > 0 && attempt <= b.fail_first)
         runner::panic("attempt " + std::to_string(attempt) + " failed");
     if (!b.fail.empty())
@@ -155,6 +164,8 @@ TestCase case_from(std::string name, std::string_view attributes_text, std::uint
             b.busy_ms = std::stoi(value);
         else if (key == "throw_int")
             b.throw_int = true;
+        else if (key == "fail_on_run")
+            b.fail_on_run = std::stoi(value);
         else if (key == "ignore")
             options.ignore = true;
         else if (key == "ignore_msg") {

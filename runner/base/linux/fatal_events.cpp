@@ -12,6 +12,7 @@
 
 #include <runner/base/fatal_event_policy.hpp>
 #include <runner/base/fatal_event_state.hpp>
+#include <runner/base/forked_child.hpp>
 #include <runner/base/process.hpp>
 
 namespace runner {
@@ -89,6 +90,9 @@ void on_stop(int sig) {
 }
 
 void on_exit_call(int status, void*) {
+    // A child a case forked ends as it asked, before any handler of the run's copy.
+    if (in_forked_child())
+        end_forked_child(status);
     carry_out(
         fatal_policy::exit_call(fatal_policy::this_thread(), FatalEvent::Kind::exit_call, status),
         0);

@@ -31,6 +31,10 @@ void ignore_broken_pipe_signal() {
     // Nothing to do: a write to a pipe without a reader fails with an error here.
 }
 
+std::uint64_t current_process_id() {
+    return GetCurrentProcessId();
+}
+
 void end_process(int status) {
     std::fflush(nullptr);
     std::_Exit(status);
