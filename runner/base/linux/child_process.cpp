@@ -246,8 +246,15 @@ std::string describe_child_ending(const ChildEnding& ending) {
 }
 
 void prepare_child_process() {
-    // Nothing to do here: the child starts with every signal's default action, so a
-    // crash or an abort ends it by its signal, which its parent reads from the wait.
+    // The child starts with every signal's default action, but what ran before its case
+    // (the program's start, a sanitizer's runtime) may have put a handler in place that
+    // turns a crash into an exit. The run tells a crash by the signal that ends the
+    // child, so a crash must end it by that signal.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS})
+        (void)::sigaction(sig, &default_action, nullptr);  // valid signals: cannot fail
 }
 
 IoResult<int> open_parent_channel(std::string_view variable) {
