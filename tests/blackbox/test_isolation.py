@@ -48,17 +48,23 @@ def isolation_env(mark_dir=None, **settings):
                                 PREFIX + "TIMEOUT": "2", "ISOLATION_SUITE_MARK": mark_dir, **settings})
 
 
-def leftovers(token):
-    """The processes whose environment holds token: those a run should have ended."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                if token.encode() in f.read():
-                    found.append(int(pid))
-        except OSError:
-            pass
-    return found
+def leftovers(token, within=5.0):
+    """The processes whose environment holds token: those a run should have ended. A
+    process the run killed may take a moment to go once the run has ended: a child of a
+    killed child is reaped by whoever adopts it."""
+    deadline = time.monotonic() + within
+    while True:
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    if token.encode() in f.read():
+                        found.append(int(pid))
+            except OSError:
+                pass
+        if not found or time.monotonic() >= deadline:
+            return found
+        time.sleep(0.05)
 
 
 @unittest.skipUnless(ISOLATION, "DLT_ISOLATION names the isolation suite")
