@@ -174,9 +174,6 @@ class EveryEnding(Reports):
             with self.subTest(fault=fault):
                 if harness.WINDOWS and fault == "quick_exit":
                     self.skipTest("the Windows C runtime the build links has no quick_exit()")
-                if harness.WINDOWS and fault == "stack":
-                    self.skipTest("under Wine a stack overflow in a case's own process does not end it yet: "
-                                  "the child's exception filter never runs, and the process hangs")
                 self.check_all(lambda args: harness.run(
                     FAULTS, ["--test-threads=4", *args], timeout=60,
                     env=fault_env(fault, FAULT_TEST_ISOLATION="process", FAULT_SUITE_BESIDE_MS="100")),

@@ -190,6 +190,15 @@ LONG WINAPI end_by_exception(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// A stack overflow leaves too little stack to search for a filter: the child ends
+// with its code as soon as it is raised, before any frame is searched.
+LONG WINAPI end_on_stack_overflow(EXCEPTION_POINTERS* info) {
+    constexpr DWORD code = EXCEPTION_STACK_OVERFLOW;
+    if (info->ExceptionRecord->ExceptionCode == code)
+        TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 std::string handle_text(HANDLE handle) {
     return std::to_string(reinterpret_cast<std::uintptr_t>(handle));
 }
@@ -344,6 +353,8 @@ void prepare_child_process() {
     // click in a dialog.
     (void)SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     (void)SetUnhandledExceptionFilter(&end_by_exception);
+    // Null only when out of memory; the filter above is then the one resort.
+    (void)AddVectoredExceptionHandler(1, &end_on_stack_overflow);
     // The C runtime's abort() ends a program with status 3, as exit(3) does: an abort
     // ends the child with a status of its own instead.
     windows::end_aborts_distinctly();
