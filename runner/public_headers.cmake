@@ -5,6 +5,7 @@
 set(RUNNER_PUBLIC_HEADERS
     runner/runner.hpp
     runner/base/debug_text.hpp
+    runner/base/failure_record.hpp
     runner/base/io_error.hpp
     runner/base/output_sink.hpp
     runner/base/panic_exception.hpp

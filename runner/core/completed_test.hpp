@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <runner/base/failure_record.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {
@@ -17,6 +18,7 @@ struct FailedAttempt {
     TestOutcome outcome = TestOutcome::failed();
     std::optional<std::chrono::nanoseconds> exec_time;
     std::string output;
+    FailureRecords failures{};
 };
 
 // One result, sent from a worker to the main thread. The case's descriptor stays
@@ -28,6 +30,8 @@ struct CompletedTest {
     std::string output;  // captured bytes, in write order; not necessarily UTF-8
     // The attempts before this one, oldest first, when a failed case ran again.
     std::vector<FailedAttempt> earlier_attempts{};
+    // What the case recorded as failures, first first (a skip included).
+    FailureRecords failures{};
 };
 
 }  // namespace runner
