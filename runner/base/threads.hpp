@@ -6,18 +6,29 @@
 // and set_system_thread_name(). threads.cpp: the rest.
 #pragma once
 
-#include <pthread.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace runner {
 
 using ThreadStart = void* (*)(void*);
 
-// Creates a thread; pthread_create's contract. Replaceable so tests can make thread
-// creation report a limit.
-using SpawnFn = int (*)(pthread_t*, const pthread_attr_t*, ThreadStart, void*);
+// A thread this process started, as the layers above this one hold it: the system's
+// own type stays in threads.cpp.
+class ThreadHandle {
+  public:
+    ThreadHandle() = default;
+
+  private:
+    friend struct ThreadHandleAccess;
+    std::uintptr_t value_ = 0;
+};
+
+// Creates a thread running start(arg) in place of the system, with its contract: 0 or
+// the system's error code. Replaceable so tests can make thread creation report a
+// limit.
+using SpawnFn = int (*)(ThreadHandle& thread, ThreadStart start, void* arg);
 
 // A stack that the caller gives a thread and may give the next one once the thread
 // is joined: a thread per case then costs no mapping of a stack and no advice to
@@ -37,17 +48,17 @@ void free_thread_stack(ThreadStack stack);
 // system refuses leaves its default, as the thread can still run), or on `stack`
 // when one is given. Returns 0 or the system's error code; spawn, when given,
 // creates the thread instead of the system.
-int start_thread(pthread_t& thread, std::size_t stack_size, ThreadStart start, void* arg,
+int start_thread(ThreadHandle& thread, std::size_t stack_size, ThreadStart start, void* arg,
                  SpawnFn spawn = nullptr, ThreadStack stack = {});
 
 // Whether start_thread's error code means the system's thread limit is reached.
 bool is_thread_limit(int code);
 
 // Waits for a thread this process started and never joined or detached.
-void join_thread(pthread_t thread);
+void join_thread(ThreadHandle thread);
 
 // Lets a thread go: it releases what it holds when it ends.
-void detach_thread(pthread_t thread);
+void detach_thread(ThreadHandle thread);
 
 // A stack size the system accepts: at least its minimum, in whole pages.
 std::size_t usable_stack_size(std::size_t requested);

@@ -34,11 +34,14 @@ enum class OptionRow : std::size_t {
     shuffle,
     shuffle_seed,
     nocapture,  // the deprecated spelling: scanned, never shown
+    count,      // not a row: how many there are
 };
 
 constexpr std::size_t row_index(OptionRow row) {
     return static_cast<std::size_t>(row);
 }
+
+inline constexpr std::size_t option_row_count = row_index(OptionRow::count);
 
 // Every row, for scanning (the names of formats play no part in it).
 const OptionTable& command_line_table();

@@ -182,30 +182,33 @@ struct TypedRegistrar<Case, Types<Ts...>> {
     static const ::runner::detail::FixtureRegistrar<RUNNER_DETAIL_CAT(                            \
         RUNNER_DETAIL_CAT(runner_fixture_case_, name), __LINE__)>                                 \
         RUNNER_DETAIL_CAT(RUNNER_DETAIL_CAT(runner_registered_fixture_case_, name), __LINE__){    \
-            #Fixture "::" #name, ::std::source_location::current(), 13};                          \
+            #Fixture "::" #name, ::std::source_location::current(),                               \
+            RUNNER_DETAIL_SPELLING_LENGTH(RUNNER_TEST_F)};                                        \
     void RUNNER_DETAIL_CAT(RUNNER_DETAIL_CAT(runner_fixture_case_, name),                         \
                            __LINE__)::runner_case_body()
 
 // RUNNER_TEST_P(name, rows) { body reading param }: a case "name::<label>" per row.
-#define RUNNER_TEST_P(name, ...)                                                                   \
-    static void name(const ::runner::detail::RowOf<decltype(__VA_ARGS__)>& param);                 \
-    static const ::runner::detail::RowsRegistrar<::runner::detail::RowOf<decltype(__VA_ARGS__)>>   \
-        RUNNER_DETAIL_CAT(runner_registered_rows_, name){#name, ::std::source_location::current(), \
-                                                         13, (__VA_ARGS__), &name};                \
+#define RUNNER_TEST_P(name, ...)                                                                 \
+    static void name(const ::runner::detail::RowOf<decltype(__VA_ARGS__)>& param);               \
+    static const ::runner::detail::RowsRegistrar<::runner::detail::RowOf<decltype(__VA_ARGS__)>> \
+        RUNNER_DETAIL_CAT(runner_registered_rows_, name){                                        \
+            #name, ::std::source_location::current(),                                            \
+            RUNNER_DETAIL_SPELLING_LENGTH(RUNNER_TEST_P), (__VA_ARGS__), &name};                 \
     static void name([[maybe_unused]] const ::runner::detail::RowOf<decltype(__VA_ARGS__)>& param)
 
 // RUNNER_TEST_T(name, runner::Types<A, B>) { body using TestType }: a case
 // "name::<type label>" per type.
-#define RUNNER_TEST_T(name, ...)                                                                  \
-    namespace {                                                                                   \
-    struct RUNNER_DETAIL_CAT(runner_typed_case_, name) {                                          \
-        template <typename TestType>                                                              \
-        static void runner_case_body();                                                           \
-    };                                                                                            \
-    }                                                                                             \
-    static const ::runner::detail::TypedRegistrar<RUNNER_DETAIL_CAT(runner_typed_case_, name),    \
-                                                  __VA_ARGS__>                                    \
-        RUNNER_DETAIL_CAT(runner_registered_types_, name){#name,                                  \
-                                                          ::std::source_location::current(), 13}; \
-    template <typename TestType>                                                                  \
+#define RUNNER_TEST_T(name, ...)                                                               \
+    namespace {                                                                                \
+    struct RUNNER_DETAIL_CAT(runner_typed_case_, name) {                                       \
+        template <typename TestType>                                                           \
+        static void runner_case_body();                                                        \
+    };                                                                                         \
+    }                                                                                          \
+    static const ::runner::detail::TypedRegistrar<RUNNER_DETAIL_CAT(runner_typed_case_, name), \
+                                                  __VA_ARGS__>                                 \
+        RUNNER_DETAIL_CAT(runner_registered_types_, name){                                     \
+            #name, ::std::source_location::current(),                                          \
+            RUNNER_DETAIL_SPELLING_LENGTH(RUNNER_TEST_T)};                                     \
+    template <typename TestType>                                                               \
     void RUNNER_DETAIL_CAT(runner_typed_case_, name)::runner_case_body()

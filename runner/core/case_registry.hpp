@@ -10,7 +10,8 @@
 //
 // The name must follow the "(" directly: its column is taken as the column of the
 // macro's first character plus the length of the macro's spelling and its "(" (GCC
-// reports the invocation's first character for source locations inside a macro).
+// reports the invocation's first character for source locations inside a macro); each
+// macro hands its own spelling over, so nobody counts it.
 // Only linked objects register: a case in a static library's object that nothing
 // else pulls in is not in the table (link such code as an OBJECT library).
 #pragma once
@@ -121,38 +122,43 @@ inline CaseOptions options(CaseOptions options) {
 #define RUNNER_DETAIL_CAT_(a, b) a##b
 #define RUNNER_DETAIL_CAT(a, b) RUNNER_DETAIL_CAT_(a, b)
 
+// The length of a declaring macro's spelling, given its name: RUNNER_TEST -> 11. A
+// function-like macro's name without its "(" is not expanded.
+#define RUNNER_DETAIL_SPELLING_LENGTH(macro) (sizeof(#macro) - 1)
+
 // The general declaration, on which the others are built:
-//   RUNNER_CASE(spelling_length, name, Policy, options) { body }
-// spelling_length is the length of the spelling of the macro the program writes
-// (RUNNER_TEST: 11), Policy a body policy (VoidBody), and options a CaseOptions
-// value or a braced initialiser of one ({.kind = runner::TestKind::integration}).
-// A program defines its own short form on it, for example integration checks:
-//   #define SCENARIO(name) RUNNER_CASE(8, name, ::runner::VoidBody, {.kind = INTEGRATION})
+//   RUNNER_CASE(macro, name, Policy, options) { body }
+// macro is the name of the macro the program writes, as written (RUNNER_TEST), Policy
+// a body policy (VoidBody), and options a CaseOptions value or a braced initialiser of
+// one ({.kind = runner::TestKind::integration}). A program defines its own short form
+// on it, for example integration checks:
+//   #define SCENARIO(name) RUNNER_CASE(SCENARIO, name, ::runner::VoidBody, {.kind = INTEGRATION})
 // with INTEGRATION standing for ::runner::TestKind::integration.
-#define RUNNER_CASE(spelling_length, name, Policy, ...)                                            \
+#define RUNNER_CASE(macro, name, Policy, ...)                                                      \
     static Policy::body_return name();                                                             \
     static const ::runner::detail::CaseRegistrar RUNNER_DETAIL_CAT(runner_registered_case_, name){ \
-        #name, ::std::source_location::current(), (spelling_length), &Policy::template run<&name>, \
-        ::runner::detail::options(__VA_ARGS__)};                                                   \
+        #name, ::std::source_location::current(), RUNNER_DETAIL_SPELLING_LENGTH(macro),            \
+        &Policy::template run<&name>, ::runner::detail::options(__VA_ARGS__)};                     \
     static Policy::body_return name()
 
 // A unit test whose body returns nothing.
 #define RUNNER_TEST(name)                                                                          \
     static void name();                                                                            \
     static const ::runner::detail::CaseRegistrar RUNNER_DETAIL_CAT(runner_registered_case_, name){ \
-        #name, ::std::source_location::current(), 11, &name, ::runner::TestKind::unit};            \
+        #name, ::std::source_location::current(), RUNNER_DETAIL_SPELLING_LENGTH(RUNNER_TEST),      \
+        &name, ::runner::TestKind::unit};                                                          \
     static void name()
 
 // An ignored unit test: RUNNER_TEST_IGNORED(name) or RUNNER_TEST_IGNORED(name, "why").
-#define RUNNER_TEST_IGNORED(name, ...)        \
-    RUNNER_CASE(19, name, ::runner::VoidBody, \
+#define RUNNER_TEST_IGNORED(name, ...)                         \
+    RUNNER_CASE(RUNNER_TEST_IGNORED, name, ::runner::VoidBody, \
                 ::runner::detail::ignored(::runner::TestKind::unit __VA_OPT__(, ) __VA_ARGS__))
 
 // A unit test that must abort: RUNNER_TEST_SHOULD_PANIC(name), or
 // RUNNER_TEST_SHOULD_PANIC(name, "text") when the abort message must contain text.
-#define RUNNER_TEST_SHOULD_PANIC(name, ...) \
-    RUNNER_CASE(                            \
-        24, name, ::runner::VoidBody,       \
+#define RUNNER_TEST_SHOULD_PANIC(name, ...)                 \
+    RUNNER_CASE(                                            \
+        RUNNER_TEST_SHOULD_PANIC, name, ::runner::VoidBody, \
         ::runner::detail::should_panic(::runner::TestKind::unit __VA_OPT__(, ) __VA_ARGS__))
 
 // The program's settings prefix, at namespace scope in any one of its sources:

@@ -1,23 +1,15 @@
 #include <runner/execution/abort_payload.hpp>
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <exception>
-#include <memory>
 #include <string_view>
 #include <typeinfo>
 
+#include <runner/base/exception_types.hpp>
 #include <runner/execution/panic.hpp>
 
 namespace runner {
 std::string readable_type_name(const std::type_info* type) {
-    if (type == nullptr)
-        return "unknown type";
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type->name());
+    return type != nullptr ? demangled_type_name(*type) : "unknown type";
 }
 
 AbortPayload AbortPayload::from_current_exception() {
@@ -34,7 +26,7 @@ AbortPayload AbortPayload::from_current_exception() {
     } catch (const char* message) {
         return text(message != nullptr ? message : "");
     } catch (...) {
-        return non_text(readable_type_name(abi::__cxa_current_exception_type()));
+        return non_text(readable_type_name(current_exception_type()));
     }
 }
 

@@ -1,7 +1,5 @@
 #include <runner/execution/assertions.hpp>
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include <runner/base/case_failures.hpp>
+#include <runner/base/exception_types.hpp>
 #include <runner/execution/abort_payload.hpp>
 
 namespace runner {
@@ -189,7 +188,7 @@ std::string describe_current_exception() {
         throw;
     } catch (const SkipCase&) {
         throw;
-    } catch (const abi::__forced_unwind&) {
+    } catch (const ForcedUnwind&) {
         throw;
     } catch (const std::exception& error) {
         return readable_type_name(&typeid(error)) + "(" + debug_text(error.what()) + ")";
@@ -198,7 +197,7 @@ std::string describe_current_exception() {
     } catch (const char* text) {
         return text != nullptr ? debug_text(text) : std::string("nullptr");
     } catch (...) {
-        return readable_type_name(abi::__cxa_current_exception_type());
+        return readable_type_name(current_exception_type());
     }
 }
 

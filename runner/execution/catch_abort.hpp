@@ -1,11 +1,10 @@
 // Running a body and turning the way it aborts into its payload.
 #pragma once
 
-#include <cxxabi.h>
-
 #include <optional>
 #include <utility>
 
+#include <runner/base/exception_types.hpp>
 #include <runner/execution/abort_payload.hpp>
 #include <runner/execution/failure_report.hpp>
 #include <runner/execution/panic.hpp>
@@ -24,7 +23,7 @@ std::optional<AbortPayload> call_catching_abort(Body&& body, const SourceSite& d
         return std::forward<Body>(body)();
     } catch (const Panic& panic) {
         return AbortPayload::text(panic.message());
-    } catch (const abi::__forced_unwind&) {
+    } catch (const ForcedUnwind&) {
         throw;
     } catch (...) {
         return report_foreign_abort(declared);

@@ -179,7 +179,7 @@ StartedCase ProcessCaseStarter::start(const CaseRef& test, std::uint64_t id, boo
         options_.time_options.has_value() || options_.measure_times, started_at});
 
     auto* shared = new std::shared_ptr<SupervisedChild>(child);
-    pthread_t thread{};
+    ThreadHandle thread;
     if (start_thread(thread, usable_stack_size(supervisor_stack), &supervisor_main, shared) != 0) {
         // No thread to spare: the case is followed here, to its end.
         supervisor_main(shared);

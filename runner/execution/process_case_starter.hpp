@@ -43,7 +43,7 @@ class ProcessCaseStarter final : public CaseStarter {
   private:
     struct Supervision {
         std::shared_ptr<SupervisedChild> child;
-        pthread_t thread;
+        ThreadHandle thread;
     };
 
     const RunOptions& options_;

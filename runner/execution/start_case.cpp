@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <runner/base/environment.hpp>
+#include <runner/base/exception_types.hpp>
 #include <runner/base/fatal_events.hpp>
 #include <runner/base/io_error.hpp>
 #include <runner/base/settings.hpp>
@@ -115,7 +116,7 @@ void* worker_main(void* raw) {
         try {
             run_in_process(desc, job.test.body.test(), job.id, job.no_capture, job.time_options,
                            *job.results, std::move(job.capture));
-        } catch (const abi::__forced_unwind&) {
+        } catch (const ForcedUnwind&) {
             job.release();
             throw;
         } catch (...) {
@@ -174,7 +175,7 @@ std::optional<WorkerHandle> start_case(const CaseRef& test, std::uint64_t id, bo
     } else if (pool != nullptr) {
         job->stack = make_thread_stack(worker_stack_size());
     }
-    pthread_t thread{};
+    ThreadHandle thread;
     const int rc =
         start_thread(thread, worker_stack_size(), &worker_main, job.get(), seams.spawn, job->stack);
     if (rc == 0)

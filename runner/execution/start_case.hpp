@@ -31,7 +31,7 @@ class WorkerPool;
 // without a join, the worker is detached and ends on its own.
 class WorkerHandle {
   public:
-    WorkerHandle(pthread_t thread, WorkerJob* job, WorkerPool* pool)
+    WorkerHandle(ThreadHandle thread, WorkerJob* job, WorkerPool* pool)
         : thread_(thread), job_(job), pool_(pool) {}
     WorkerHandle(WorkerHandle&& other) noexcept
         : thread_(other.thread_), job_(std::exchange(other.job_, nullptr)), pool_(other.pool_) {}
@@ -45,7 +45,7 @@ class WorkerHandle {
 
   private:
     friend void join_case(std::optional<WorkerHandle> worker, CompletedTest& result);
-    pthread_t thread_;
+    ThreadHandle thread_;
     WorkerJob* job_;
     WorkerPool* pool_;  // where the job's memory goes once joined; null: freed
 };

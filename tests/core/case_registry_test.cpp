@@ -34,8 +34,9 @@ RUNNER_TEST_SHOULD_PANIC(panics_with_anything) {}
 RUNNER_TEST_SHOULD_PANIC(panics_with_text, "out of range") {}
 
 // A program's own short form: doctest cases whose bodies return a status.
-#define STATUS_CASE(name) \
-    RUNNER_CASE(11, name, ::registry_test::StatusBody, {.kind = ::runner::TestKind::doctest})
+#define STATUS_CASE(name)                                       \
+    RUNNER_CASE(STATUS_CASE, name, ::registry_test::StatusBody, \
+                {.kind = ::runner::TestKind::doctest})
 constexpr std::uint64_t status_line = __LINE__ + 1;
 STATUS_CASE(status_zero) {
     return 0;

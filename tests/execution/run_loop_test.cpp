@@ -232,7 +232,7 @@ TEST(RunLoop, SeedShufflesAndIsReported) {
     EXPECT_NE(starts_and_results(first->formatter.events)[0], "start case_0");
 }
 
-int refuse_thread(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
+int refuse_thread(ThreadHandle&, ThreadStart, void*) {
     return EAGAIN;
 }
 

@@ -68,9 +68,7 @@ void worker_stack() {
 // the process with 101 for an abort on the main thread.
 void spawn_failure() {
     ExecutionSeams failing;
-    failing.spawn = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
-        return EPERM;
-    };
+    failing.spawn = [](ThreadHandle&, ThreadStart, void*) { return EPERM; };
     auto results = std::make_shared<ResultQueue>();
     const TestCase never = make_case("never", [] { return TestFnResult{}; });
     try {

@@ -191,7 +191,7 @@ TEST(StartCase, ThreadLimitRunsTheCaseOnTheCallingThread) {
     static std::atomic<int> attempts{0};
     attempts = 0;
     ExecutionSeams limited;
-    limited.spawn = [](pthread_t*, const pthread_attr_t*, void* (*)(void*), void*) {
+    limited.spawn = [](ThreadHandle&, ThreadStart, void*) {
         ++attempts;
         return EAGAIN;
     };

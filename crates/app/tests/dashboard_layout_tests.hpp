@@ -48,6 +48,6 @@ inline std::span<const runner::TestCase> test_table() {
 
 // Declares and registers the integration check `name`, its name spanning the
 // columns right after "TC(".
-#define TC(name)                                                \
-    RUNNER_CASE(2, name, ::dashboard_layout_tests::CheckPolicy, \
+#define TC(name)                                                 \
+    RUNNER_CASE(TC, name, ::dashboard_layout_tests::CheckPolicy, \
                 {.kind = ::runner::TestKind::integration})

@@ -1,6 +1,7 @@
 #include <runner/base/threads.hpp>
 
 #include <limits.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
