@@ -98,8 +98,11 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--update", action="store_true", help="write the approved files anew")
     parser.add_argument("build", type=pathlib.Path, help="the build directory")
-    parser.add_argument("runs", nargs="*", choices=[[], *RUNS], metavar="RUN")
+    parser.add_argument("runs", nargs="*", metavar="RUN", help=f"one of {', '.join(RUNS)}")
     args = parser.parse_args(argv)
+    for name in args.runs:
+        if name not in RUNS:
+            parser.error(f"no run is named {name!r}")
     build = args.build.resolve()
     failed = []
     for name in args.runs or RUNS:

@@ -34,14 +34,13 @@ RUNNER_TEST_SHOULD_PANIC(panics_with_anything) {}
 RUNNER_TEST_SHOULD_PANIC(panics_with_text, "out of range") {}
 
 // A program's own short form: doctest cases whose bodies return a status.
-#define STATUS_CASE(name)                                       \
-    RUNNER_CASE(STATUS_CASE, name, ::registry_test::StatusBody, \
-                {.kind = ::runner::TestKind::doctest})
+#define STATUS_OF(name) \
+    RUNNER_CASE(STATUS_OF, name, ::registry_test::StatusBody, {.kind = ::runner::TestKind::doctest})
 constexpr std::uint64_t status_line = __LINE__ + 1;
-STATUS_CASE(status_zero) {
+STATUS_OF(status_zero) {
     return 0;
 }
-STATUS_CASE(status_three) {
+STATUS_OF(status_three) {
     return 3;
 }
 
@@ -94,7 +93,7 @@ TEST(CaseRegistry, RecordsNameFileLineAndTheColumnsOfTheName) {
 
     const runner::TestDescriptor& status = registered("status_zero").desc;
     EXPECT_EQ(status.start_line, registry_test::status_line);
-    EXPECT_EQ(status.start_col, 13u);  // after "STATUS_CASE("
+    EXPECT_EQ(status.start_col, 11u);  // after "STATUS_OF(", a spelling of its own length
     EXPECT_EQ(status.kind, runner::TestKind::doctest);
 }
 
