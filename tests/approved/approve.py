@@ -94,6 +94,12 @@ def run(name, build):
         return text
 
 
+def shown_safely(line):
+    """A diff line with its control bytes written out, so that the terminal showing it
+    neither acts on them nor hides them."""
+    return re.sub(rb"[\x00-\x08\x0b-\x1f\x7f]", lambda m: b"\\x%02x" % m[0][0], line)
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--update", action="store_true", help="write the approved files anew")
@@ -115,10 +121,12 @@ def main(argv):
         approved = approved_path.read_bytes() if approved_path.exists() else b""
         if got != approved:
             failed.append(name)
-            sys.stdout.buffer.writelines(difflib.diff_bytes(
-                difflib.unified_diff, approved.splitlines(keepends=True),
-                got.splitlines(keepends=True), f"approved/{name}.txt".encode(),
-                f"this run of {name}".encode()))
+            diff = difflib.diff_bytes(difflib.unified_diff, approved.splitlines(keepends=True),
+                                      got.splitlines(keepends=True),
+                                      f"approved/{name}.txt".encode(),
+                                      f"this run of {name}".encode())
+            sys.stdout.buffer.writelines(shown_safely(line) for line in diff)
+            sys.stdout.flush()
             print()
     if failed:
         print(f"differs from its approved file: {', '.join(failed)}; if the change is meant, "
