@@ -6,8 +6,8 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -82,11 +82,11 @@ struct CaseFinished {
     const TestOutcome& outcome;  // kind(), and samples() of a benchmark
     // A failure's message, or the reason a case was ignored, skipped or not run.
     std::string_view message;
-    std::optional<std::chrono::nanoseconds> time;  // measured with report_time
-    std::string_view output;                       // what the case printed, when captured
-    const FailureRecords& failures;                // of this attempt, first first
+    std::optional<std::chrono::nanoseconds> time;     // measured with report_time
+    std::string_view output;                          // what the case printed, when captured
+    const FailureRecords& failures;                   // of this attempt, first first
     std::span<const FailedAttempt> earlier_attempts;  // oldest first
-    bool flaky = false;  // passed after failed attempts
+    bool flaky = false;                               // passed after failed attempts
 };
 
 struct RunFinished {

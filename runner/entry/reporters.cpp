@@ -48,8 +48,7 @@ std::optional<std::string> format_table_error(FormatTable formats) {
         const bool makes_one =
             format.reporter != nullptr ? format.reporter->run != nullptr : format.run != nullptr;
         if (!makes_one)
-            return "error: the report format `" + std::string(format.name) +
-                   "` makes no formatter";
+            return "error: the report format `" + std::string(format.name) + "` makes no formatter";
         for (std::size_t j = 0; j < i; ++j)
             if (format.name == formats[j]->name)
                 return "error: two report formats are named `" + std::string(format.name) + "`";
