@@ -18,8 +18,8 @@ namespace runner {
 // One iteration of a repeated run, numbered from 1.
 struct Iteration {
     std::uint64_t index = 1;
-    std::optional<std::uint64_t> total;  // none: until one fails
-    std::optional<std::uint64_t> shuffle_seed;
+    std::optional<std::uint64_t> total{};  // none: until one fails
+    std::optional<std::uint64_t> shuffle_seed{};
 };
 
 class ReportFormatter {

@@ -54,11 +54,11 @@ struct ReportSettings {
     // fails the case (--ensure-time); the defaults unless report_time is set.
     TimeOptions time{};
     bool shuffle = false;
-    std::optional<std::uint64_t> shuffle_seed;  // a seed fixed by the command line
-    std::string_view settings_prefix{};         // of every environment setting's name
-    std::string_view format{};                  // the name of the format shown
-    std::uint64_t test_threads = 1;             // cases run at once
-    std::uint32_t retries = 0;                  // more runs of a failed case
+    std::optional<std::uint64_t> shuffle_seed{};  // a seed fixed by the command line
+    std::string_view settings_prefix{};           // of every environment setting's name
+    std::string_view format{};                    // the name of the format shown
+    std::uint64_t test_threads = 1;               // cases run at once
+    std::uint32_t retries = 0;                    // more runs of a failed case
     Isolation isolation = Isolation::thread;
     // Iterations of the selection: 1 for one run, 0 until one fails.
     std::uint64_t repeat = 1;

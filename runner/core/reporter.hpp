@@ -26,7 +26,7 @@ struct ListingStarted {};
 
 struct CaseListed {
     const TestDescriptor& desc;
-    std::string_view kind_label;  // "test" or "benchmark"
+    std::string_view kind_label{};  // "test" or "benchmark"
 };
 
 struct ListingFinished {
@@ -48,23 +48,23 @@ struct RunCounts {
 };
 
 struct RunStarted {
-    std::uint64_t cases = 0;                    // how many will be reported
-    std::optional<std::uint64_t> shuffle_seed;  // the seed of this run's order, when shuffled
+    std::uint64_t cases = 0;                      // how many will be reported
+    std::optional<std::uint64_t> shuffle_seed{};  // the seed of this run's order, when shuffled
     const ReportSettings& settings;
 };
 
 // Iterations of a repeated run, each a run of its own between its start and end.
 struct IterationStarted {
-    std::uint64_t index = 1;             // from 1
-    std::optional<std::uint64_t> total;  // none: until one fails
-    std::optional<std::uint64_t> shuffle_seed;
+    std::uint64_t index = 1;               // from 1
+    std::optional<std::uint64_t> total{};  // none: until one fails
+    std::optional<std::uint64_t> shuffle_seed{};
 };
 
 struct IterationFinished {
     std::uint64_t index = 1;
-    std::optional<std::uint64_t> total;
-    std::optional<std::uint64_t> shuffle_seed;
-    RunCounts counts;
+    std::optional<std::uint64_t> total{};
+    std::optional<std::uint64_t> shuffle_seed{};
+    RunCounts counts{};
     bool passed = false;
 };
 
@@ -81,17 +81,17 @@ struct CaseFinished {
     const TestDescriptor& desc;
     const TestOutcome& outcome;  // kind(), and samples() of a benchmark
     // A failure's message, or the reason a case was ignored, skipped or not run.
-    std::string_view message;
-    std::optional<std::chrono::nanoseconds> time;     // measured with report_time
-    std::string_view output;                          // what the case printed, when captured
-    const FailureRecords& failures;                   // of this attempt, first first
-    std::span<const FailedAttempt> earlier_attempts;  // oldest first
-    bool flaky = false;                               // passed after failed attempts
+    std::string_view message{};
+    std::optional<std::chrono::nanoseconds> time{};     // measured with report_time
+    std::string_view output{};                          // what the case printed, when captured
+    const FailureRecords& failures;                     // of this attempt, first first
+    std::span<const FailedAttempt> earlier_attempts{};  // oldest first
+    bool flaky = false;                                 // passed after failed attempts
 };
 
 struct RunFinished {
-    RunCounts counts;
-    std::optional<std::chrono::nanoseconds> time;
+    RunCounts counts{};
+    std::optional<std::chrono::nanoseconds> time{};
     bool passed = false;  // as the run decided it: no case failed
 };
 

@@ -54,21 +54,24 @@ class UserFormat(unittest.TestCase):
     def test_reads_the_settings_a_report_may_show(self):
         for args, line in [
             ([], b"run of 2: color auto, report-time off, prefix REPORTERS_TEST_\n"),
-            (["--color", "always", "--report-time"],
+            (["--color", "always", "-Z", "unstable-options", "--report-time"],
              b"run of 2: color always, report-time on, prefix REPORTERS_TEST_\n"),
             (["--color=never"], b"run of 2: color never, report-time off, prefix REPORTERS_TEST_\n"),
         ]:
             with self.subTest(args=args):
-                result = run(["--format", "failures"] + args + ONE_THREAD)
+                result = run(["--format", "failures"] + args + ONE_THREAD,
+                             REPORTERS_TEST_UNSTABLE_FEATURES="1")
                 self.assertEqual(result.status, 101, result)
                 self.assertTrue(result.stdout.startswith(line), result)
 
     def test_sees_each_iteration_of_a_repeat(self):
         result = run(["--format", "failures", "passes"] + ONE_THREAD, REPORTERS_TEST_REPEAT="2")
+        # The run names each iteration, then the format does.
         start = b"run of 1: color auto, report-time off, prefix REPORTERS_TEST_\n"
+        first, second = b"iteration 1 of 2\n", b"iteration 2 of 2\n"
         self.assertEqual((result.stdout, result.stderr, result.status),
-                         (b"iteration 1 of 2\n" + start + b"iteration 1 of 2: 0 failed, passed\n"
-                          b"iteration 2 of 2\n" + start + b"iteration 2 of 2: 0 failed, passed\n",
+                         (first + first + start + b"iteration 1 of 2: 0 failed, passed\n" +
+                          second + second + start + b"iteration 2 of 2: 0 failed, passed\n",
                           b"", 0))
         until = run(["--format", "failures", "--exact", "fails"] + ONE_THREAD,
                     REPORTERS_TEST_REPEAT="until-fail")

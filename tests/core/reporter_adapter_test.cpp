@@ -81,6 +81,20 @@ TestDescriptor named(std::string name) {
     return desc;
 }
 
+FailureRecord failure(std::string expression) {
+    FailureRecord record;
+    record.kind = FailureRecord::Kind::check;
+    record.expression = std::move(expression);
+    return record;
+}
+
+CompletedTest result(TestOutcome outcome, std::size_t earlier_attempts = 0) {
+    CompletedTest completed;
+    completed.outcome = std::move(outcome);
+    completed.earlier_attempts.resize(earlier_attempts);
+    return completed;
+}
+
 struct Adapted {
     std::vector<std::string> lines;
     ReportSettings settings{.test_threads = 3};
@@ -102,9 +116,10 @@ TEST(ReporterAdapter, ResultsCarryRecordsAttemptsAndTheirMessage) {
     RunState state;
     FailureRecords records;
     for (int i = 0; i < 102; ++i)
-        records.add({.kind = FailureRecord::Kind::check, .expression = "e" + std::to_string(i)});
-    FailedAttempt attempt{.output = "first"};
-    attempt.failures.add({.expression = "once"});
+        records.add(failure("e" + std::to_string(i)));
+    FailedAttempt attempt;
+    attempt.output = "first";
+    attempt.failures.add(failure("once"));
     const std::vector<FailedAttempt> attempts{attempt};
 
     ASSERT_TRUE(a.adapter.on_test_start(named("a")));
@@ -142,13 +157,13 @@ TEST(ReporterAdapter, RunAndIterationEndsCarryTheRunsCountsAndVerdict) {
     Adapted a;
     RunState state;
     const std::vector<std::pair<TestDescriptor, CompletedTest>> results = {
-        {named("ok"), {.outcome = TestOutcome::ok()}},
-        {named("flaky"), {.outcome = TestOutcome::ok(), .earlier_attempts = {FailedAttempt{}}}},
-        {named("i"), {.outcome = TestOutcome::ignored()}},
-        {named("s"), {.outcome = TestOutcome::skipped("r")}},
-        {named("n"), {.outcome = TestOutcome::not_run("r")}},
-        {named("n2"), {.outcome = TestOutcome::not_run("r")}},
-        {named("b"), {.outcome = TestOutcome::bench({})}},
+        {named("ok"), result(TestOutcome::ok())},
+        {named("flaky"), result(TestOutcome::ok(), 1)},
+        {named("i"), result(TestOutcome::ignored())},
+        {named("s"), result(TestOutcome::skipped("r"))},
+        {named("n"), result(TestOutcome::not_run("r"))},
+        {named("n2"), result(TestOutcome::not_run("r"))},
+        {named("b"), result(TestOutcome::bench({}))},
     };
     state.filtered_out = 9;
     for (auto [desc, result] : results)
@@ -158,7 +173,7 @@ TEST(ReporterAdapter, RunAndIterationEndsCarryTheRunsCountsAndVerdict) {
     ASSERT_TRUE(a.adapter.on_run_start(7, 7));
     ASSERT_TRUE(a.adapter.on_run_finish(state));
     ASSERT_TRUE(a.adapter.on_iteration_finish({.index = 2, .total = 3}, true));
-    state.count(named("f"), {.outcome = TestOutcome::time_limit_exceeded()});
+    state.count(named("f"), result(TestOutcome::time_limit_exceeded()));
     ASSERT_TRUE(a.adapter.on_run_finish(state));
     EXPECT_EQ(
         a.lines,

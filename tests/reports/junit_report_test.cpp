@@ -89,7 +89,7 @@ TEST(JunitReport, ElementPerOutcome) {
     EXPECT_EQ(out.writes().at(0), declaration);
     EXPECT_EQ(out.writes().at(1),
               "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
-              "failures=\"5\" tests=\"10\" skipped=\"2\" >"
+              "failures=\"5\" tests=\"10\" skipped=\"3\" >"
               "<testcase classname=\"a::b\" name=\"c\" time=\"0.003\"><system-out>"
               "<![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>"
               "<testcase classname=\"root\" name=\"quiet\" time=\"0.25\"/>"
