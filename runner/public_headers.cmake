@@ -16,9 +16,8 @@ set(RUNNER_PUBLIC_HEADERS
     runner/core/case_registry.hpp
     runner/core/completed_test.hpp
     runner/core/isolation.hpp
-    runner/core/report_format.hpp
-    runner/core/report_formatter.hpp
-    runner/core/run_state.hpp
+    runner/core/report_settings.hpp
+    runner/core/reporter.hpp
     runner/core/test_types.hpp
     runner/entry/run_main.hpp
     runner/entry/user_reporters.hpp

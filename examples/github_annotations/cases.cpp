@@ -1,5 +1,6 @@
-// The example's cases: one that passes, and failures whose messages and names hold
-// the characters a workflow command must escape.
+// The example's cases: one that passes, and failures of several kinds (a REQUIRE, a
+// panic, two CHECKs in one case) whose messages and names hold the characters a
+// workflow command must escape.
 #include <utility>
 
 #include <runner/runner.hpp>
@@ -22,4 +23,12 @@ RUNNER_TEST(reports_a_share) {
 // The second type's case is named "fits_in_a_byte::std::pair<char, int>".
 RUNNER_TEST_T(fits_in_a_byte, runner::Types<char, std::pair<char, int>>) {
     REQUIRE(sizeof(TestType) == 1);
+}
+
+// Two failing checks in one case: two annotations, each on its own line.
+RUNNER_TEST(keeps_a_range) {
+    const int low = 3;
+    const int high = 7;
+    CHECK(low == 0);
+    CHECK(high == 10);
 }

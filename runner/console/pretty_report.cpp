@@ -96,6 +96,8 @@ IoStatus PrettyReport::write_result_word(ConsoleOutput& out, const TestDescripto
         case TestOutcome::Kind::failed_with_message:
             return out.write_colored("FAILED", Color::red);
         case TestOutcome::Kind::ignored:
+        case TestOutcome::Kind::skipped:
+        case TestOutcome::Kind::not_run:
             if (desc.ignore_message)
                 return out.write_colored("ignored, " + *desc.ignore_message, Color::yellow);
             return out.write_colored("ignored", Color::yellow);
@@ -119,7 +121,7 @@ IoStatus PrettyReport::write_time(ConsoleOutput& out, const TestDescriptor& desc
     return out.write_plain(text);
 }
 
-IoResult<bool> PrettyReport::on_run_finish(const RunState& state) {
+IoStatus PrettyReport::on_run_finish(const RunState& state) {
     if (state.show_output)
         RUNNER_TRY(write_section(out_, "successes", state.successes));
     if (!state.flaky_cases.empty())
@@ -131,7 +133,7 @@ IoResult<bool> PrettyReport::on_run_finish(const RunState& state) {
             RUNNER_TRY(write_section(out_, "failures (time limit exceeded)", state.time_failures));
     }
     RUNNER_TRY(write_summary_line(out_, state));
-    return state.failed == 0;
+    return {};
 }
 
 IoStatus PrettyReport::on_merged_doctests_times(double total_seconds, double compilation_seconds) {

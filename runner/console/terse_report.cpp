@@ -60,6 +60,8 @@ IoStatus TerseReport::on_result(const TestDescriptor& desc, const TestOutcome& o
         case TestOutcome::Kind::ok:
             return write_short_result(".", Color::green);
         case TestOutcome::Kind::ignored:
+        case TestOutcome::Kind::skipped:
+        case TestOutcome::Kind::not_run:
             return write_short_result("i", Color::yellow);
         case TestOutcome::Kind::failed:
         case TestOutcome::Kind::failed_with_message:
@@ -101,7 +103,7 @@ IoStatus TerseReport::write_progress() {
     return out_.write_plain(line);
 }
 
-IoResult<bool> TerseReport::on_run_finish(const RunState& state) {
+IoStatus TerseReport::on_run_finish(const RunState& state) {
     if (state.show_output)
         RUNNER_TRY(write_section(out_, "successes", state.successes));
     if (!state.flaky_cases.empty())
@@ -117,7 +119,7 @@ IoResult<bool> TerseReport::on_run_finish(const RunState& state) {
         note.append(*desc.ignore_message).append("\n\n");
         RUNNER_TRY(out_.write_plain(note));
     }
-    return state.failed == 0;
+    return {};
 }
 
 IoStatus TerseReport::on_merged_doctests_times(double total_seconds, double compilation_seconds) {

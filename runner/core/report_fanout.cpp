@@ -65,19 +65,29 @@ IoStatus ReportFanout::on_result(const TestDescriptor& desc, const TestOutcome& 
     return {};
 }
 
-IoResult<bool> ReportFanout::on_run_finish(const RunState& state) {
+IoStatus ReportFanout::on_run_finish(const RunState& state) {
     for (ReportFormatter* record : records_)
         RUNNER_TRY(record->on_run_finish(state));
-    IoResult<bool> success = shown_.on_run_finish(state);
-    if (!success)
-        return success;
+    RUNNER_TRY(shown_.on_run_finish(state));
     for (ReportFormatter* follower : followers_)
         RUNNER_TRY(follower->on_run_finish(state));
-    return success;
+    return {};
 }
 
 IoStatus ReportFanout::on_merged_doctests_times(double total_seconds, double compilation_seconds) {
     RUNNER_FAN_OUT(on_merged_doctests_times(total_seconds, compilation_seconds));
+}
+
+IoStatus ReportFanout::on_iteration_start(const Iteration& iteration) {
+    RUNNER_FAN_OUT(on_iteration_start(iteration));
+}
+
+IoStatus ReportFanout::on_iteration_finish(const Iteration& iteration, bool passed) {
+    RUNNER_FAN_OUT(on_iteration_finish(iteration, passed));
+}
+
+IoStatus ReportFanout::on_iterations_finish() {
+    RUNNER_FAN_OUT(on_iterations_finish());
 }
 
 #undef RUNNER_FAN_OUT

@@ -11,8 +11,7 @@
 namespace runner {
 
 // A record takes each result before the shown report, so that whatever the report
-// shows is already recorded; a listed case is shown before it is recorded. The shown
-// report's success flag is the run's.
+// shows is already recorded; a listed case is shown before it is recorded.
 //
 // A timed record takes each case's time as measured; the shown report and the other
 // records take it only when show_times is set, so that a run measured for a timed
@@ -28,6 +27,9 @@ class ReportFanout final : public ReportFormatter {
                  std::vector<ReportFormatter*> followers = {});
 
     RUNNER_REPORT_FORMATTER_OPERATIONS;
+    IoStatus on_iteration_start(const Iteration& iteration) override;
+    IoStatus on_iteration_finish(const Iteration& iteration, bool passed) override;
+    IoStatus on_iterations_finish() override;
 
   private:
     ReportFormatter& shown_;

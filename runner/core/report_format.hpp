@@ -1,7 +1,7 @@
 // What a report format is: its name on the command line, how the command line and the
 // run treat it, and how its formatters are made. The built-in formats are rows of one
-// table (runner/formats/format_table.cpp); a program adds its own the same way
-// (runner/entry/user_reporters.hpp).
+// table (runner/formats/format_table.cpp); a program's own format
+// (runner/core/reporter.hpp) becomes a row that names it.
 #pragma once
 
 #include <cstddef>
@@ -9,13 +9,13 @@
 #include <span>
 #include <string_view>
 
-#include <runner/base/io_error.hpp>
 #include <runner/base/output_sink.hpp>
 #include <runner/core/report_formatter.hpp>
 
 namespace runner {
 
-struct RunOptions;  // runner/core/run_options.hpp
+struct RunOptions;      // runner/core/run_options.hpp
+struct ReporterFormat;  // runner/core/reporter.hpp
 
 // What a formatter is made from.
 struct FormatRequest {
@@ -40,22 +40,13 @@ struct ReportFormat {
     bool shows_times = true;  // false: the help says --report-time shows nothing here
     FormatFactory run = nullptr;
     FormatFactory listing = nullptr;  // null: listed as the table's first format lists
+    // A program's own format, whose reporters an adapter feeds; run and listing are
+    // then null.
+    const ReporterFormat* reporter = nullptr;
 };
 
 // The formats a command line may choose from, in the order the help text lists them;
 // the first is the one chosen when none is named.
 using FormatTable = std::span<const ReportFormat* const>;
-
-// Makes a record fed beside the shown report, as the log file is: a null formatter
-// when this run or listing keeps none (a setting left unset), or the error that
-// prevented it, which ends the program before anything is reported.
-using RecordFactory = IoResult<std::unique_ptr<ReportFormatter>> (*)(const FormatRequest& request);
-
-// One record. Its request's sink is standard output, which under a format that owns
-// standard output writes to standard error.
-struct ReportRecord {
-    RecordFactory run = nullptr;
-    RecordFactory listing = nullptr;  // null: a listing keeps none
-};
 
 }  // namespace runner

@@ -1,6 +1,7 @@
 // The events of a listing and a run, as every report format receives them, in slot
 // order. Each operation does nothing by default, so that a format overrides only
-// the events it shows; every one returns the status of its writes.
+// the events it shows; every one returns the status of its writes, and none decides
+// whether the run passed: the run does (RunState::run_passed).
 #pragma once
 
 #include <chrono>
@@ -13,6 +14,13 @@
 #include <runner/core/test_types.hpp>
 
 namespace runner {
+
+// One iteration of a repeated run, numbered from 1.
+struct Iteration {
+    std::uint64_t index = 1;
+    std::optional<std::uint64_t> total{};  // none: until one fails
+    std::optional<std::uint64_t> shuffle_seed{};
+};
 
 class ReportFormatter {
   public:
@@ -34,18 +42,26 @@ class ReportFormatter {
     }
     virtual IoStatus on_test_start(const TestDescriptor& /*desc*/) { return {}; }
     virtual IoStatus on_timeout(const TestDescriptor& /*desc*/) { return {}; }
-    // Called before the state counts this result.
+    // Called before the state counts this result; state.attempts and state.records
+    // hold its earlier attempts and its failure records meanwhile.
     virtual IoStatus on_result(const TestDescriptor& /*desc*/, const TestOutcome& /*outcome*/,
                                std::optional<std::chrono::nanoseconds> /*exec_time*/,
                                std::string_view /*output*/, const RunState& /*state*/) {
         return {};
     }
-    // The success flag: true exactly when state.failed is 0.
-    virtual IoResult<bool> on_run_finish(const RunState& state) { return state.failed == 0; }
+    virtual IoStatus on_run_finish(const RunState& /*state*/) { return {}; }
     virtual IoStatus on_merged_doctests_times(double /*total_seconds*/,
                                               double /*compilation_seconds*/) {
         return {};
     }
+
+    // A repeated run: each iteration's run between its start and finish, then the end
+    // of them all, also when an event ends the run early.
+    virtual IoStatus on_iteration_start(const Iteration& /*iteration*/) { return {}; }
+    virtual IoStatus on_iteration_finish(const Iteration& /*iteration*/, bool /*passed*/) {
+        return {};
+    }
+    virtual IoStatus on_iterations_finish() { return {}; }
 };
 
 }  // namespace runner
@@ -62,5 +78,5 @@ class ReportFormatter {
     IoStatus on_result(const TestDescriptor& desc, const TestOutcome& outcome,                     \
                        std::optional<std::chrono::nanoseconds> exec_time, std::string_view output, \
                        const RunState& state) override;                                            \
-    IoResult<bool> on_run_finish(const RunState& state) override;                                  \
+    IoStatus on_run_finish(const RunState& state) override;                                        \
     IoStatus on_merged_doctests_times(double total_seconds, double compilation_seconds) override

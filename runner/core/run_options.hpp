@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <runner/core/isolation.hpp>
+#include <runner/core/report_settings.hpp>
 #include <runner/core/test_types.hpp>
 
 namespace runner {
@@ -16,40 +17,6 @@ namespace runner {
 struct ReportFormat;  // runner/core/report_format.hpp
 
 enum class IgnoredMode : std::uint8_t { skip, include, only };
-enum class ColorChoice : std::uint8_t { auto_, always, never };
-
-// A time reaches a threshold when it is greater than or equal to it.
-struct TimeThresholds {
-    std::chrono::nanoseconds warn{};
-    std::chrono::nanoseconds critical{};
-    bool operator==(const TimeThresholds&) const = default;
-};
-
-struct TimeOptions {
-    bool error_on_excess = false;
-    TimeThresholds unit_threshold{std::chrono::milliseconds(50), std::chrono::milliseconds(100)};
-    TimeThresholds integration_threshold{std::chrono::milliseconds(500),
-                                         std::chrono::milliseconds(1000)};
-    TimeThresholds doctest_threshold{std::chrono::milliseconds(500),
-                                     std::chrono::milliseconds(1000)};
-
-    // The thresholds of a case's kind; unknown cases use fixed ones.
-    TimeThresholds thresholds_for(TestKind kind) const {
-        switch (kind) {
-            case TestKind::unit:
-                return unit_threshold;
-            case TestKind::integration:
-                return integration_threshold;
-            case TestKind::doctest:
-                return doctest_threshold;
-            case TestKind::unknown:
-                break;
-        }
-        return {std::chrono::seconds(60), std::chrono::seconds(120)};
-    }
-    bool operator==(const TimeOptions&) const = default;
-};
-
 // One part of a selection split across processes: the i-th selected case, in table
 // order, belongs to part i mod total. index is below total.
 struct Shard {

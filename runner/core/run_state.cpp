@@ -35,6 +35,16 @@ void RunState::count(const TestDescriptor& desc, CompletedTest&& result) {
             ++ignored;
             entries = &ignores;
             break;
+        case TestOutcome::Kind::skipped:
+            ++ignored;
+            ++skipped;
+            entries = &ignores;
+            break;
+        case TestOutcome::Kind::not_run:
+            ++ignored;
+            ++not_run;
+            entries = &ignores;
+            break;
         case TestOutcome::Kind::bench:
             ++measured;
             break;

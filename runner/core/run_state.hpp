@@ -23,6 +23,8 @@ struct CaseOutput {
     std::vector<FailedAttempt> earlier_attempts{};
 };
 
+inline const FailureRecords no_records{};
+
 struct RunState {
     // The cases of one outcome, in arrival order.
     using Entries = std::vector<CaseOutput>;
@@ -30,7 +32,11 @@ struct RunState {
     std::uint64_t total = 0;
     std::uint64_t passed = 0;
     std::uint64_t failed = 0;
+    // Every case shown as ignored: those ignored by their declaration, and the ones
+    // counted again in skipped (the case skipped itself) and not_run (never started).
     std::uint64_t ignored = 0;
+    std::uint64_t skipped = 0;
+    std::uint64_t not_run = 0;
     std::uint64_t measured = 0;
     std::uint64_t filtered_out = 0;
     std::optional<std::chrono::nanoseconds> exec_time;
@@ -45,8 +51,13 @@ struct RunState {
     // How many more times a failed case runs; 0 leaves every report as without retries.
     std::uint32_t retries = 0;
     std::uint64_t flaky = 0;
-    // The failed attempts of the result being reported, read while on_result runs.
+    // The failed attempts of the result being reported, and its failure records, read
+    // while on_result runs.
     std::span<const FailedAttempt> attempts;
+    const FailureRecords* records = &no_records;
+
+    // The run passed: no case failed. The run's exit status and every report's verdict.
+    bool run_passed() const { return failed == 0; }
 
     // Counts a delivered result of the case that desc describes; the output moves into
     // the matching list.

@@ -164,24 +164,22 @@ class TestOutcome {
         failed_with_message,
         ignored,
         bench,
-        time_limit_exceeded
+        time_limit_exceeded,
+        skipped,  // the case skipped itself while it ran; its reason is the message
+        not_run,  // the run never started the case; the reason is the message
     };
 
     static TestOutcome ok() { return TestOutcome(Kind::ok); }
     static TestOutcome failed() { return TestOutcome(Kind::failed); }
     static TestOutcome failed_with_message(std::string text) {
-        TestOutcome o(Kind::failed_with_message);
-        o.message_ = std::move(text);
-        return o;
+        return with_message(Kind::failed_with_message, std::move(text));
     }
     static TestOutcome ignored() { return TestOutcome(Kind::ignored); }
-    // A case that skipped itself while it ran: ignored, with its reason as message.
-    // Reports see it as plain ignored, the reason in its descriptor; one that reaches
-    // them with its message kept is a case the run never started.
     static TestOutcome skipped(std::string reason) {
-        TestOutcome o(Kind::ignored);
-        o.message_ = std::move(reason);
-        return o;
+        return with_message(Kind::skipped, std::move(reason));
+    }
+    static TestOutcome not_run(std::string reason) {
+        return with_message(Kind::not_run, std::move(reason));
     }
     static TestOutcome bench(BenchSamples samples) {
         TestOutcome o(Kind::bench);
@@ -195,13 +193,22 @@ class TestOutcome {
         return kind_ == Kind::failed || kind_ == Kind::failed_with_message ||
                kind_ == Kind::time_limit_exceeded;
     }
-    // The text of failed_with_message; the reason of a case that skipped itself.
+    // Counted as ignored: ignored by its declaration, skipped by itself, or never run.
+    bool is_ignored() const {
+        return kind_ == Kind::ignored || kind_ == Kind::skipped || kind_ == Kind::not_run;
+    }
+    // The text of failed_with_message; the reason of skipped and not_run.
     const std::string& message() const { return message_; }
     // The figures of bench.
     const BenchSamples& samples() const { return samples_; }
 
   private:
     explicit TestOutcome(Kind kind) : kind_(kind) {}
+    static TestOutcome with_message(Kind kind, std::string text) {
+        TestOutcome o(kind);
+        o.message_ = std::move(text);
+        return o;
+    }
     Kind kind_;
     std::string message_;
     BenchSamples samples_;

@@ -24,15 +24,9 @@ std::string stop_line(std::uint64_t iteration, std::optional<std::uint64_t> seed
     return line;
 }
 
-IoStatus close_documents(const std::vector<JunitReport*>& documents) {
-    for (JunitReport* document : documents)
-        RUNNER_TRY(document->close_iterations());
-    return {};
-}
-
 // The repeated run in progress, for an event that ends one of its iterations early.
 struct Active {
-    const std::vector<JunitReport*>& documents;
+    ReportFormatter& formatter;
     RunEnding next;
 };
 const Active* active = nullptr;
@@ -40,7 +34,7 @@ const Active* active = nullptr;
 void end_repeated(const IoStatus& reports, const FatalEvent& event) {
     IoStatus status = reports;
     if (status)
-        status = close_documents(active->documents);
+        status = active->formatter.on_iterations_finish();
     if (active->next != nullptr)
         active->next(status, event);
     end_by_fatal_event(event);
@@ -59,7 +53,7 @@ class ActiveScope {
 IoResult<bool> run_repeated(const RunOptions& options, std::span<const TestCase> cases,
                             std::uint64_t concurrency, Repeat repeat,
                             const RepeatedReports& reports, RunEnding ending) {
-    const Active run{reports.documents, ending};
+    const Active run{reports.formatter, ending};
     const ActiveScope scope(run);
     bool passed = true;
     for (std::uint64_t iteration = 1; repeat.until_fail() || iteration <= repeat.times;
@@ -69,12 +63,15 @@ IoResult<bool> run_repeated(const RunOptions& options, std::span<const TestCase>
             this_run.shuffle_seed = time_shuffle_seed();
         if (reports.iteration_lines != nullptr)
             RUNNER_TRY(reports.iteration_lines->write(iteration_line(iteration, repeat)));
-        for (JunitReport* document : reports.documents)
-            document->start_iteration(iteration - 1);
+        const Iteration this_iteration{
+            iteration, repeat.until_fail() ? std::nullopt : std::optional(repeat.times),
+            this_run.shuffle_seed};
+        RUNNER_TRY(reports.formatter.on_iteration_start(this_iteration));
         const IoResult<bool> result =
             run_cases_over(this_run, cases, reports.formatter, concurrency, {}, &end_repeated);
         if (!result)
             return result.error();
+        RUNNER_TRY(reports.formatter.on_iteration_finish(this_iteration, result.value()));
         if (result.value())
             continue;
         passed = false;
@@ -83,7 +80,7 @@ IoResult<bool> run_repeated(const RunOptions& options, std::span<const TestCase>
             break;
         }
     }
-    RUNNER_TRY(close_documents(reports.documents));
+    RUNNER_TRY(reports.formatter.on_iterations_finish());
     return passed;
 }
 

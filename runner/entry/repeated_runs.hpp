@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include <runner/base/io_error.hpp>
 #include <runner/base/output_sink.hpp>
@@ -13,7 +12,6 @@
 #include <runner/core/run_options.hpp>
 #include <runner/core/test_types.hpp>
 #include <runner/execution/fault_ending.hpp>
-#include <runner/reports/junit_report.hpp>
 
 namespace runner {
 
@@ -24,14 +22,12 @@ struct RepeatedReports {
     OutputSink* iteration_lines;
     // Where until-fail names the iteration that failed.
     OutputSink& stop_line;
-    // The JUnit documents that hold every iteration, each a <testsuite>.
-    std::vector<JunitReport*> documents;
 };
 
 // Runs the selection `repeat` times, or until an iteration fails; each iteration
 // without a fixed shuffle seed gets a seed of its own. The success flag is false when
-// any iteration failed. An event that ends an iteration early still closes the
-// documents before `ending` ends the process.
+// any iteration failed. An event that ends an iteration early still ends the
+// iterations in every report before `ending` ends the process.
 IoResult<bool> run_repeated(const RunOptions& options, std::span<const TestCase> cases,
                             std::uint64_t concurrency, Repeat repeat,
                             const RepeatedReports& reports, RunEnding ending);

@@ -33,7 +33,6 @@
 #include <runner/execution/run_cases.hpp>
 #include <runner/formats/format_table.hpp>
 #include <runner/reports/junit_file_report.hpp>
-#include <runner/reports/junit_report.hpp>
 #include <runner/reports/log_report.hpp>
 
 namespace runner {
@@ -109,15 +108,22 @@ std::unique_ptr<JunitFileReport> open_xml_output(const RunOptions& options) {
     return std::move(xml.value());
 }
 
-// The JUnit documents that repeated runs share: the shown report when it is the
-// built-in JUnit format, and the one a test engine asked for.
-std::vector<JunitReport*> junit_documents(ReportFormatter& shown, JunitFileReport* xml) {
-    std::vector<JunitReport*> documents;
-    if (auto* junit = dynamic_cast<JunitReport*>(&shown))
-        documents.push_back(junit);
-    if (xml != nullptr)
-        documents.push_back(&xml->document());
-    return documents;
+// The settings a program's own reporters see, once the run has settled them.
+ReportSettings report_settings(const RunOptions& options, std::uint64_t concurrency,
+                               std::optional<Repeat> repeat) {
+    return {.color = options.color,
+            .report_time = options.time_options.has_value(),
+            .time = options.time_options.value_or(TimeOptions{}),
+            .shuffle = options.shuffle,
+            .shuffle_seed = options.shuffle_seed,
+            .settings_prefix = settings_prefix(),
+            .format = options.format->name,
+            .test_threads = concurrency,
+            .retries = options.retries,
+            .isolation = options.isolation,
+            .repeat = repeat ? repeat->times : 1,
+            .no_capture = options.no_capture,
+            .show_output = options.show_output};
 }
 
 template <typename Record>
@@ -131,9 +137,10 @@ std::vector<ReportFormatter*> records_of(const std::unique_ptr<Record>& record) 
 // program before anything is reported.
 std::vector<std::unique_ptr<ReportFormatter>> open_user_records(const Reporters& reporters,
                                                                 const FormatRequest& request,
+                                                                const ReportSettings& settings,
                                                                 bool listing) {
     IoResult<std::vector<std::unique_ptr<ReportFormatter>>> records =
-        make_records(reporters.records, request, listing);
+        make_records(reporters.records, request, settings, listing);
     if (!records)
         fail_with_io_error(records.error());
     return std::move(records.value());
@@ -154,10 +161,13 @@ IoStatus list(const RunOptions& options, std::span<const TestCase> cases,
     const std::unique_ptr<LogReport> log = open_log(options);
     FdSink out(1);
     FdSink beside(record_descriptor(*options.format));
+    // A listing runs no case: its thread count is the command line's, or 1.
+    const ReportSettings settings =
+        report_settings(options, options.test_threads.value_or(1), std::nullopt);
     const std::vector<std::unique_ptr<ReportFormatter>> added =
-        open_user_records(reporters, {beside, options}, true);
+        open_user_records(reporters, {beside, options}, settings, true);
     const std::unique_ptr<ReportFormatter> shown =
-        make_shown(reporters.formats, {out, options}, true);
+        make_shown(reporters.formats, {out, options}, settings, true);
     ReportFanout formatter(*shown, records_of(log), {}, true, followers(added));
     return list_cases_with(options, cases, formatter);
 }
@@ -178,17 +188,17 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases, const Re
     FdSink out(report_descriptor(*options.format));
     FdSink beside(record_descriptor(*options.format));
     const std::size_t bench_name_width = longest_bench_name(cases);
-    const std::vector<std::unique_ptr<ReportFormatter>> added =
-        open_user_records(reporters, {beside, options, bench_name_width, concurrency > 1}, false);
-    const std::unique_ptr<ReportFormatter> shown =
-        make_shown(reporters.formats, {out, options, bench_name_width, concurrency > 1}, false);
+    const ReportSettings settings = report_settings(options, concurrency, repeat);
+    const std::vector<std::unique_ptr<ReportFormatter>> added = open_user_records(
+        reporters, {beside, options, bench_name_width, concurrency > 1}, settings, false);
+    const std::unique_ptr<ReportFormatter> shown = make_shown(
+        reporters.formats, {out, options, bench_name_width, concurrency > 1}, settings, false);
     ReportFanout formatter(*shown, records_of(log), records_of(xml),
                            options.time_options.has_value(), followers(added));
     if (!repeat)
         return run_cases_over(options, cases, formatter, concurrency, {}, &end_after);
     return run_repeated(options, cases, concurrency, *repeat,
-                        {formatter, options.format->owns_standard_output ? nullptr : &out, beside,
-                         junit_documents(*shown, xml.get())},
+                        {formatter, options.format->owns_standard_output ? nullptr : &out, beside},
                         &end_after);
 }
 

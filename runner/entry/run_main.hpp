@@ -14,8 +14,8 @@ namespace runner {
 
 // A report format and a record a program adds: <runner/entry/user_reporters.hpp>,
 // which a test file, adding none, does without.
-struct ReportFormat;
-struct ReportRecord;
+struct ReporterFormat;
+struct ReporterRecord;
 
 // What a program chooses for its runner.
 struct RunnerConfig {
@@ -23,8 +23,8 @@ struct RunnerConfig {
     std::string_view settings_prefix = default_settings_prefix;
     // Report formats and records beside the built-in formats and those registered,
     // which come first; each must live until the run ends.
-    std::vector<const ReportFormat*> formats{};
-    std::vector<const ReportRecord*> records{};
+    std::vector<const ReporterFormat*> formats{};
+    std::vector<const ReporterRecord*> records{};
     // Where cases run and how often a failed one runs again, unless the settings say
     // otherwise.
     Isolation isolation = Isolation::thread;

@@ -7,31 +7,31 @@ namespace {
 
 // Function-local, so that a registration from another object's static initialiser
 // finds them made.
-std::vector<const ReportFormat*>& formats() {
-    static std::vector<const ReportFormat*> kept;
+std::vector<const ReporterFormat*>& formats() {
+    static std::vector<const ReporterFormat*> kept;
     return kept;
 }
 
-std::vector<const ReportRecord*>& records() {
-    static std::vector<const ReportRecord*> kept;
+std::vector<const ReporterRecord*>& records() {
+    static std::vector<const ReporterRecord*> kept;
     return kept;
 }
 
 }  // namespace
 
-void register_report_format(const ReportFormat& format) {
+void register_report_format(const ReporterFormat& format) {
     formats().push_back(&format);
 }
 
-void register_report_record(const ReportRecord& record) {
+void register_report_record(const ReporterRecord& record) {
     records().push_back(&record);
 }
 
-std::span<const ReportFormat* const> registered_formats() {
+std::span<const ReporterFormat* const> registered_formats() {
     return formats();
 }
 
-std::span<const ReportRecord* const> registered_records() {
+std::span<const ReporterRecord* const> registered_records() {
     return records();
 }
 

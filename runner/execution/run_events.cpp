@@ -4,22 +4,19 @@
 
 namespace runner {
 
-// A case that skipped itself shows its reason as its ignore message.
-IoStatus RunEvents::deliver_skipped(const TestDescriptor& desc, CompletedTest&& result) {
-    TestDescriptor skipped = desc;
-    skipped.ignore_message = result.outcome.message();
-    result.outcome = TestOutcome::ignored();
-    return deliver_as(skipped, std::move(result));
+// A case skipped or not run is shown as an ignored one is, its reason as the ignore
+// message of the descriptor the reports see.
+IoStatus RunEvents::deliver_with_reason(const TestDescriptor& desc, CompletedTest&& result) {
+    TestDescriptor shown = desc;
+    shown.ignore_message = result.outcome.message();
+    return deliver_as(shown, std::move(result));
 }
 
-// Shown as an ignored case is, start event included. The outcome keeps the reason
-// too: it tells a report that the case never ran, which one that lists only what ran
-// then shows as skipped.
+// Start event included, as for a case that ran.
 IoStatus RunEvents::deliver_not_run(std::uint64_t id, const std::string& reason) {
     RUNNER_TRY(case_started(id));
-    TestDescriptor not_run = cases_[id].desc;
-    not_run.ignore_message = reason;
-    return deliver_as(not_run, CompletedTest{id, TestOutcome::skipped(reason), std::nullopt, {}});
+    return deliver_with_reason(cases_[id].desc,
+                               CompletedTest{id, TestOutcome::not_run(reason), std::nullopt, {}});
 }
 
 }  // namespace runner

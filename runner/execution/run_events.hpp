@@ -26,29 +26,32 @@ class RunEvents {
     // Reports the result and counts it.
     IoStatus deliver(CompletedTest&& result) {
         const TestDescriptor& desc = cases_[result.id].desc;
-        if (result.outcome.kind() != TestOutcome::Kind::ignored || result.outcome.message().empty())
+        if (result.outcome.kind() != TestOutcome::Kind::skipped)
             return deliver_as(desc, std::move(result));
-        return deliver_skipped(desc, std::move(result));
+        return deliver_with_reason(desc, std::move(result));
     }
-    // Reports a case that never started as ignored for `reason`, and counts it.
+    // Reports a case that never started, not run for `reason`, and counts it.
     IoStatus deliver_not_run(std::uint64_t id, const std::string& reason);
-    // Finishes the reports of a run that took `exec_time`; its success flag.
+    // Finishes the reports of a run that took `exec_time`; whether the run passed.
     IoResult<bool> finish(std::chrono::nanoseconds exec_time) {
         state_.exec_time = exec_time;
-        return formatter_.on_run_finish(state_);
+        RUNNER_TRY(formatter_.on_run_finish(state_));
+        return state_.run_passed();
     }
 
   private:
     IoStatus deliver_as(const TestDescriptor& desc, CompletedTest&& result) {
         state_.attempts = result.earlier_attempts;
+        state_.records = &result.failures;
         const IoStatus reported =
             formatter_.on_result(desc, result.outcome, result.exec_time, result.output, state_);
         state_.attempts = {};
+        state_.records = &no_records;
         RUNNER_TRY(reported);
         state_.count(desc, std::move(result));
         return {};
     }
-    IoStatus deliver_skipped(const TestDescriptor& desc, CompletedTest&& result);
+    IoStatus deliver_with_reason(const TestDescriptor& desc, CompletedTest&& result);
 
     ReportFormatter& formatter_;
     RunState& state_;

@@ -88,10 +88,16 @@ std::string_view result_event(TestOutcome::Kind kind) {
         case TestOutcome::Kind::ok:
             return "ok";
         case TestOutcome::Kind::ignored:
+        case TestOutcome::Kind::skipped:
+        case TestOutcome::Kind::not_run:
             return "ignored";
-        default:
-            return "failed";
+        case TestOutcome::Kind::failed:
+        case TestOutcome::Kind::failed_with_message:
+        case TestOutcome::Kind::time_limit_exceeded:
+        case TestOutcome::Kind::bench:
+            break;
     }
+    return "failed";
 }
 
 // The output a failed or shown result carries, and why it failed.
@@ -102,7 +108,7 @@ void append_ending(Record& record, const TestDescriptor& desc, const TestOutcome
         record.text("stdout", output);
     if (kind == TestOutcome::Kind::failed_with_message)
         record.text("message", outcome.message());
-    else if (kind == TestOutcome::Kind::ignored && desc.ignore_message)
+    else if (outcome.is_ignored() && desc.ignore_message)
         record.text("message", *desc.ignore_message);
     else if (kind == TestOutcome::Kind::time_limit_exceeded)
         record.word("reason", "time limit exceeded");
@@ -209,11 +215,10 @@ IoStatus JsonReport::on_result(const TestDescriptor& desc, const TestOutcome& ou
     return record.write_to(out_);
 }
 
-IoResult<bool> JsonReport::on_run_finish(const RunState& state) {
-    const bool passed = state.failed == 0;
+IoStatus JsonReport::on_run_finish(const RunState& state) {
     Record record;
     record.word("type", "suite")
-        .word("event", passed ? "ok" : "failed")
+        .word("event", state.run_passed() ? "ok" : "failed")
         .count("passed", state.passed)
         .count("failed", state.failed)
         .count("ignored", state.ignored)
@@ -222,8 +227,7 @@ IoResult<bool> JsonReport::on_run_finish(const RunState& state) {
     // Only a run whose failed cases run again can have flaky ones.
     if (state.retries != 0)
         record.count("flaky", state.flaky);
-    RUNNER_TRY(record.seconds("exec_time", state.exec_time).write_to(out_));
-    return passed;
+    return record.seconds("exec_time", state.exec_time).write_to(out_);
 }
 
 IoStatus JsonReport::on_merged_doctests_times(double total_seconds, double compilation_seconds) {

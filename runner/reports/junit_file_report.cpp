@@ -21,7 +21,7 @@ IoStatus JunitFileReport::on_result(const TestDescriptor& desc, const TestOutcom
     return report_.on_result(desc, outcome, exec_time, output, state);
 }
 
-IoResult<bool> JunitFileReport::on_run_finish(const RunState& state) {
+IoStatus JunitFileReport::on_run_finish(const RunState& state) {
     return report_.on_run_finish(state);
 }
 

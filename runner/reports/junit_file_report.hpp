@@ -21,10 +21,11 @@ class JunitFileReport final : public ReportFormatter {
     IoStatus on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                        std::optional<std::chrono::nanoseconds> exec_time, std::string_view output,
                        const RunState& state) override;
-    IoResult<bool> on_run_finish(const RunState& state) override;
-
-    // The document, for repeated runs to share.
-    JunitReport& document() { return report_; }
+    IoStatus on_run_finish(const RunState& state) override;
+    IoStatus on_iteration_start(const Iteration& iteration) override {
+        return report_.on_iteration_start(iteration);
+    }
+    IoStatus on_iterations_finish() override { return report_.on_iterations_finish(); }
 
   private:
     LogFile file_;

@@ -99,9 +99,9 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
                                 std::optional<std::chrono::nanoseconds> exec_time,
                                 std::string_view output, const RunState& state) {
     const TestOutcome::Kind kind = outcome.kind();
-    // An ignored case has no element; one the run never started has, so that the
-    // document names every selected case.
-    if (kind == TestOutcome::Kind::ignored && outcome.message().empty())
+    // An ignored or skipped case has no element; one the run never started has, so
+    // that the document names every selected case.
+    if (kind == TestOutcome::Kind::ignored || kind == TestOutcome::Kind::skipped)
         return {};
     if (testcases_.empty())
         testcases_.assign(head_room, ' ');
@@ -156,6 +156,9 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
             doc.append("</testcase>");
             break;
         case TestOutcome::Kind::ignored:
+        case TestOutcome::Kind::skipped:
+            break;
+        case TestOutcome::Kind::not_run:
             append_testcase_start(doc, {}, name, time);
             doc.append(R"(><skipped message=")");
             append_xml_attribute(doc, outcome.message());
@@ -169,7 +172,7 @@ IoStatus JunitReport::on_result(const TestDescriptor& desc, const TestOutcome& o
     return {};
 }
 
-IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
+IoStatus JunitReport::on_run_finish(const RunState& state) {
     // The rest of the document in one piece: the opening fills the end of the room
     // left before the elements.
     std::string doc;
@@ -182,10 +185,10 @@ IoResult<bool> JunitReport::on_run_finish(const RunState& state) {
     append_large(doc, closes_document() ? "<system-out/><system-err/></testsuite></testsuites>\n"
                                         : "<system-out/><system-err/></testsuite>");
     RUNNER_TRY(out_.write(std::string_view(doc).substr(start)));
-    return state.failed == 0;
+    return {};
 }
 
-IoStatus JunitReport::close_iterations() {
+IoStatus JunitReport::on_iterations_finish() {
     return out_.write("</testsuites>\n");
 }
 

@@ -20,14 +20,17 @@ class JunitReport final : public ReportFormatter {
     IoStatus on_result(const TestDescriptor& desc, const TestOutcome& outcome,
                        std::optional<std::chrono::nanoseconds> exec_time, std::string_view output,
                        const RunState& state) override;
-    IoResult<bool> on_run_finish(const RunState& state) override;
+    IoStatus on_run_finish(const RunState& state) override;
     IoStatus on_merged_doctests_times(double total_seconds, double compilation_seconds) override;
 
-    // Repeated runs make one document: each run, an iteration numbered from 0, adds a
-    // <testsuite> of its own with that number as id, and close_iterations() ends the
-    // document once the last has finished. Called before the iteration's run starts.
-    void start_iteration(std::uint64_t iteration) { iteration_ = iteration; }
-    IoStatus close_iterations();
+    // Repeated runs make one document: each iteration's run adds a <testsuite> of its
+    // own, its id the iteration's number from 0, and the end of the iterations ends
+    // the document.
+    IoStatus on_iteration_start(const Iteration& iteration) override {
+        iteration_ = iteration.index - 1;
+        return {};
+    }
+    IoStatus on_iterations_finish() override;
 
   private:
     // Whether this run's writes open the document, and whether they close it.

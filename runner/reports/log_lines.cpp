@@ -20,6 +20,8 @@ std::string result_log_line(const TestDescriptor& desc, const TestOutcome& outco
             attempts = {};
             break;
         case TestOutcome::Kind::ignored:
+        case TestOutcome::Kind::skipped:
+        case TestOutcome::Kind::not_run:
             line = desc.ignore_message ? "ignored: " + *desc.ignore_message : "ignored";
             break;
         case TestOutcome::Kind::bench:

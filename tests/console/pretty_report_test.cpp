@@ -223,9 +223,8 @@ TEST(PrettyReport, PassingRunEndsWithTheSummary) {
     pretty.state.total = 2;
     pretty.state.passed = 2;
     pretty.state.exec_time = milliseconds(425);
-    const IoResult<bool> success = pretty.report.on_run_finish(pretty.state);
-    ASSERT_TRUE(success);
-    EXPECT_TRUE(success.value());
+    ASSERT_TRUE(pretty.report.on_run_finish(pretty.state));
+    EXPECT_TRUE(pretty.state.run_passed());
     EXPECT_EQ(pretty.sink.text(),
               std::string("\nrunning 2 tests\n") + "test " + defaults + " ... ok\n" + "test " +
                   grid +
@@ -237,9 +236,8 @@ TEST(PrettyReport, PassingRunEndsWithTheSummary) {
 TEST(PrettyReport, SummaryWithoutARunTimeLeavesOutTheFinishedPart) {
     Pretty pretty;
     pretty.state.filtered_out = 2;
-    const IoResult<bool> success = pretty.report.on_run_finish(pretty.state);
-    ASSERT_TRUE(success);
-    EXPECT_TRUE(success.value());
+    ASSERT_TRUE(pretty.report.on_run_finish(pretty.state));
+    EXPECT_TRUE(pretty.state.run_passed());
     EXPECT_EQ(pretty.sink.text(),
               "\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; 2 filtered out\n\n");
 }
@@ -259,9 +257,8 @@ TEST(PrettyReport, FailureSectionsDecodeOutputAddNotesAndSortNames) {
         {make_desc("odd"), "cut \xe2\x82", "why \xff"},
     };
     state.time_failures = {{make_desc("slow"), "took long\n"}};
-    const IoResult<bool> success = pretty.report.on_run_finish(state);
-    ASSERT_TRUE(success);
-    EXPECT_FALSE(success.value());
+    ASSERT_TRUE(pretty.report.on_run_finish(state));
+    EXPECT_FALSE(state.run_passed());
     EXPECT_EQ(pretty.sink.text(),
               "\nfailures:\n"
               "\n"

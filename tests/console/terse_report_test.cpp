@@ -140,9 +140,8 @@ TEST(TerseReport, OnlyTimeLimitFailuresStillWriteTheFailuresSection) {
     terse.state.total = 1;
     terse.state.failed = 1;
     terse.state.time_failures = {{make_desc("slow"), "out"}};
-    const IoResult<bool> success = terse.report.on_run_finish(terse.state);
-    ASSERT_TRUE(success);
-    EXPECT_FALSE(success.value());
+    ASSERT_TRUE(terse.report.on_run_finish(terse.state));
+    EXPECT_FALSE(terse.state.run_passed());
     EXPECT_EQ(
         terse.sink.text(),
         "\nrunning 1 test\nslow --- FAILED\n"
@@ -163,9 +162,8 @@ TEST(TerseReport, SummaryShowsSectionsAndEndsAnOpenRow) {
     state.exec_time = milliseconds(1500);
     state.successes = {{make_desc("t2"), "said \xc3\x28\n"}, {make_desc("t1"), ""}};
     state.failures = {{make_desc("x"), "\nthread 'x' (7) panicked at f.cpp:1:2:\nboom\n"}};
-    const IoResult<bool> success = terse.report.on_run_finish(state);
-    ASSERT_TRUE(success);
-    EXPECT_FALSE(success.value());
+    ASSERT_TRUE(terse.report.on_run_finish(state));
+    EXPECT_FALSE(state.run_passed());
     EXPECT_EQ(terse.sink.text(),
               "\nrunning 3 tests\n.. 2/3\nx --- FAILED\n"
               "\nsuccesses:\n\n---- t2 stdout ----\nsaid \xef\xbf\xbd(\n\n"

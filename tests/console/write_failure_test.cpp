@@ -37,10 +37,7 @@ RunState finished_state() {
 }
 
 IoStatus finish(ReportFormatter& report, const RunState& state) {
-    IoResult<bool> result = report.on_run_finish(state);
-    if (!result)
-        return result.error();
-    return {};
+    return report.on_run_finish(state);
 }
 
 // Runs the operation against sinks that fail from each write on, in turn.

@@ -38,10 +38,10 @@ TEST(ReportFanout, TimesReachTheTimedRecordAndTheRestOnlyWhenShown) {
 }
 
 // A record writes each result before the shown report, a follower after it; every
-// other event reaches the shown report first, and the shown report's flag is the run's.
+// other event reaches the shown report first.
 TEST(ReportFanout, RecordsComeBeforeTheResultAndFollowersAfterEveryEvent) {
     std::vector<std::string> order;
-    // Notes its name for each event it takes; the shown report fails the run.
+    // Notes its name for each event it takes.
     class Noting final : public ReportFormatter {
       public:
         Noting(std::vector<std::string>& order, std::string name) : order_(order), name_(name) {}
@@ -51,10 +51,7 @@ TEST(ReportFanout, RecordsComeBeforeTheResultAndFollowersAfterEveryEvent) {
                            const RunState&) override {
             return note("result");
         }
-        IoResult<bool> on_run_finish(const RunState&) override {
-            RUNNER_TRY(note("finish"));
-            return name_ != "shown";
-        }
+        IoStatus on_run_finish(const RunState&) override { return note("finish"); }
 
       private:
         IoStatus note(const std::string& event) {
@@ -70,9 +67,7 @@ TEST(ReportFanout, RecordsComeBeforeTheResultAndFollowersAfterEveryEvent) {
     RunState state;
     ASSERT_TRUE(fanout.on_test_start(desc));
     ASSERT_TRUE(fanout.on_result(desc, TestOutcome::ok(), std::nullopt, "", state));
-    const IoResult<bool> success = fanout.on_run_finish(state);
-    ASSERT_TRUE(success);
-    EXPECT_FALSE(success.value());
+    ASSERT_TRUE(fanout.on_run_finish(state));
     EXPECT_EQ(order,
               (std::vector<std::string>{"shown start", "record start", "follower start",
                                         "record result", "shown result", "follower result",

@@ -19,35 +19,44 @@
 namespace runner {
 namespace {
 
-// Writes its name at the start of a run or a listing, so that a test sees which
-// formatter a factory made and on which sink.
-class NamedFormatter final : public ReportFormatter {
+// Writes its name at the start of a run or a listing, and the format the settings
+// name, so that a test sees which reporter a factory made, on which sink and with
+// which settings.
+class NamedReporter final : public Reporter {
   public:
-    NamedFormatter(OutputSink& out, std::string name) : out_(out), name_(std::move(name)) {}
-    IoStatus on_run_start(std::uint64_t, std::optional<std::uint64_t>) override {
-        return out_.write(name_ + " run\n");
+    NamedReporter(const ReporterRequest& request, std::string name)
+        : out_(request.out), name_(std::move(name)) {}
+    IoStatus on_run_start(const RunStarted& event) override {
+        return out_.write(name_ + " run under " + std::string(event.settings.format) + "\n");
     }
-    IoStatus on_discovery_start() override { return out_.write(name_ + " listing\n"); }
+    IoStatus on_listing_start(const ListingStarted&) override {
+        return out_.write(name_ + " listing\n");
+    }
 
   private:
     OutputSink& out_;
     std::string name_;
 };
 
-std::unique_ptr<ReportFormatter> tap_run(const FormatRequest& request) {
-    return std::make_unique<NamedFormatter>(request.out, "tap");
+std::unique_ptr<Reporter> tap_run(const ReporterRequest& request) {
+    return std::make_unique<NamedReporter>(request, "tap");
 }
-std::unique_ptr<ReportFormatter> tap_listing(const FormatRequest& request) {
-    return std::make_unique<NamedFormatter>(request.out, "tap");
+std::unique_ptr<Reporter> tap_listing(const ReporterRequest& request) {
+    return std::make_unique<NamedReporter>(request, "tap");
 }
-IoResult<std::unique_ptr<ReportFormatter>> trail(const FormatRequest& request) {
-    return std::unique_ptr<ReportFormatter>(std::make_unique<NamedFormatter>(request.out, "trail"));
+IoResult<std::unique_ptr<Reporter>> trail(const ReporterRequest& request) {
+    return std::unique_ptr<Reporter>(std::make_unique<NamedReporter>(request, "trail"));
 }
-IoResult<std::unique_ptr<ReportFormatter>> none(const FormatRequest&) {
-    return std::unique_ptr<ReportFormatter>();
+IoResult<std::unique_ptr<Reporter>> none(const ReporterRequest&) {
+    return std::unique_ptr<Reporter>();
 }
-IoResult<std::unique_ptr<ReportFormatter>> refused(const FormatRequest&) {
+IoResult<std::unique_ptr<Reporter>> refused(const ReporterRequest&) {
     return IoError::from_kind(ErrorKind::PermissionDenied);
+}
+
+// The built-in formats, then the given ones.
+Reporters with(std::vector<const ReporterFormat*> added) {
+    return gather_reporters(builtin_formats(), {}, added, {}, {});
 }
 
 RUNNER_REPORT_FORMAT(
@@ -64,26 +73,32 @@ TEST(UserReporters, OneLineRegistersAFormatOrARecord) {
 }
 
 TEST(UserReporters, TheBuiltInFormatsComeFirstThenTheRegisteredThenTheAdded) {
-    const ReportFormat added{.name = "added", .run = &tap_run};
-    const ReportRecord added_record{.run = &none};
-    const std::vector<const ReportFormat*> added_formats{&added};
-    const std::vector<const ReportRecord*> added_records{&added_record};
+    const ReporterFormat added{.name = "added", .run = &tap_run};
+    const ReporterRecord added_record{.run = &none};
+    const std::vector<const ReporterFormat*> added_formats{&added};
+    const std::vector<const ReporterRecord*> added_records{&added_record};
     const Reporters reporters =
         gather_reporters(builtin_formats(), registered_formats(), added_formats,
                          registered_records(), added_records);
     std::vector<std::string_view> names;
-    for (const ReportFormat* format : reporters.formats)
+    std::vector<const ReporterFormat*> own;
+    for (const ReportFormat* format : reporters.formats) {
         names.push_back(format->name);
+        own.push_back(format->reporter);
+    }
     EXPECT_EQ(names,
               (std::vector<std::string_view>{"pretty", "terse", "json", "junit", "tap", "added"}));
-    EXPECT_EQ(reporters.records, (std::vector<const ReportRecord*>{&trail_record, &added_record}));
+    EXPECT_EQ(own, (std::vector<const ReporterFormat*>{nullptr, nullptr, nullptr, nullptr,
+                                                       &tap_format, &added}));
+    EXPECT_EQ(reporters.records,
+              (std::vector<const ReporterRecord*>{&trail_record, &added_record}));
 }
 
 TEST(UserReporters, ATableThatCannotBeChosenFromIsRefused) {
-    const ReportFormat second_json{.name = "json", .run = &tap_run};
-    const ReportFormat no_run{.name = "idle"};
+    const ReporterFormat second_json{.name = "json", .run = &tap_run};
+    const ReporterFormat no_run{.name = "idle"};
     struct Case {
-        std::vector<const ReportFormat*> added;
+        std::vector<const ReporterFormat*> added;
         std::optional<std::string> error;
     };
     for (const Case& c : std::vector<Case>{
@@ -93,23 +108,17 @@ TEST(UserReporters, ATableThatCannotBeChosenFromIsRefused) {
              {{&tap_format, &tap_format}, "error: two report formats are named `tap`"},
              {{&no_run}, "error: the report format `idle` makes no formatter"},
          }) {
-        std::vector<const ReportFormat*> table(builtin_formats().begin(), builtin_formats().end());
-        table.insert(table.end(), c.added.begin(), c.added.end());
-        EXPECT_EQ(format_table_error(table), c.error);
+        EXPECT_EQ(format_table_error(with(c.added).formats), c.error);
     }
 }
 
 // The built-in formats, then tap and a gated format.
 class UserFormatTable : public ::testing::Test {
   protected:
-    const ReportFormat gated{
+    const ReporterFormat gated{
         .name = "annotations", .summary = "Output annotations", .gated = true, .run = &tap_run};
-    std::vector<const ReportFormat*> table = [this] {
-        std::vector<const ReportFormat*> all(builtin_formats().begin(), builtin_formats().end());
-        all.push_back(&tap_format);
-        all.push_back(&gated);
-        return all;
-    }();
+    const Reporters reporters = with({&tap_format, &gated});
+    FormatTable table = reporters.formats;
 
     CommandLineOutcome parse(std::vector<std::string> args,
                              testing::FakeEnvironment::Values env = {}) {
@@ -123,7 +132,7 @@ class UserFormatTable : public ::testing::Test {
 TEST_F(UserFormatTable, TheCommandLineChoosesAUserFormatByName) {
     const CommandLineOutcome tap = parse({"--format=tap"});
     ASSERT_EQ(tap.kind, CommandLineOutcome::Kind::run_requested) << tap.message;
-    EXPECT_EQ(tap.options.format, &tap_format);
+    EXPECT_EQ(tap.options.format->reporter, &tap_format);
     EXPECT_EQ(parse({}).options.format, builtin_formats().front());
     EXPECT_EQ(parse({"-q"}).options.format->name, "terse");
 
@@ -137,7 +146,7 @@ TEST_F(UserFormatTable, TheCommandLineChoosesAUserFormatByName) {
         "The \"annotations\" format is only accepted on " + channel + " with -Z unstable-options");
     EXPECT_EQ(parse({"-Z", "unstable-options", "--format", "annotations"},
                     {{"RUNNER_TEST_UNSTABLE_FEATURES", ""}})
-                  .options.format,
+                  .options.format->reporter,
               &gated);
 }
 
@@ -163,14 +172,15 @@ struct Made {
     std::string records;
 };
 
-Made make_and_start(const ReportFormat& format, std::span<const ReportRecord* const> records,
+Made make_and_start(const ReportFormat& format, std::span<const ReporterRecord* const> records,
                     bool listing) {
     RunOptions options;
     options.format = &format;
+    const ReportSettings settings{.format = format.name};
     StringSink shown_out, record_out;
     const std::unique_ptr<ReportFormatter> shown =
-        make_shown(builtin_formats(), {shown_out, options}, listing);
-    auto made = make_records(records, {record_out, options}, listing);
+        make_shown(builtin_formats(), {shown_out, options}, settings, listing);
+    auto made = make_records(records, {record_out, options}, settings, listing);
     EXPECT_TRUE(made);
     for (ReportFormatter* each : {shown.get()}) {
         EXPECT_TRUE(listing ? each->on_discovery_start() : each->on_run_start(1, std::nullopt));
@@ -181,26 +191,30 @@ Made make_and_start(const ReportFormat& format, std::span<const ReportRecord* co
 }
 
 TEST(UserReporterDispatch, TheChosenFormatIsShownAndEachRecordFedBesideIt) {
-    const ReportRecord quiet{.run = &none, .listing = &none};
-    const ReportRecord run_only{.run = &trail};
-    const std::vector<const ReportRecord*> records{&trail_record, &quiet, &run_only};
+    const ReporterRecord quiet{.run = &none, .listing = &none};
+    const ReporterRecord run_only{.run = &trail};
+    const std::vector<const ReporterRecord*> records{&trail_record, &quiet, &run_only};
+    const Reporters reporters = with({&tap_format});
+    const ReportFormat& tap = *reporters.formats.back();
 
-    const Made run = make_and_start(tap_format, records, false);
-    EXPECT_EQ(run.shown, "tap run\n");
-    EXPECT_EQ(run.records, "trail run\ntrail run\n");
+    const Made run = make_and_start(tap, records, false);
+    EXPECT_EQ(run.shown, "tap run under tap\n");
+    EXPECT_EQ(run.records, "trail run under tap\ntrail run under tap\n");
 
-    const Made listing = make_and_start(tap_format, records, true);
+    const Made listing = make_and_start(tap, records, true);
     EXPECT_EQ(listing.shown, "tap listing\n");
     EXPECT_EQ(listing.records, "trail listing\n");
 }
 
 TEST(UserReporterDispatch, AFormatWithoutAListingListsAsTheDefaultFormat) {
-    const ReportFormat run_only{.name = "run-only", .run = &tap_run};
+    const ReporterFormat run_only{.name = "run-only", .run = &tap_run};
+    const Reporters reporters = with({&run_only});
     RunOptions options;
-    options.format = &run_only;
+    options.format = reporters.formats.back();
     StringSink out;
+    const ReportSettings settings;  // kept by the formatter
     const std::unique_ptr<ReportFormatter> shown =
-        make_shown(builtin_formats(), {out, options}, true);
+        make_shown(builtin_formats(), {out, options}, settings, true);
     ListingCounts counts;
     counts.tests = 2;
     ASSERT_TRUE(shown->on_discovery_finish(counts));
@@ -208,12 +222,12 @@ TEST(UserReporterDispatch, AFormatWithoutAListingListsAsTheDefaultFormat) {
 }
 
 TEST(UserReporterDispatch, ARecordThatCannotBeMadeGivesItsErrorAndNoRecords) {
-    const ReportRecord broken{.run = &refused};
-    const std::vector<const ReportRecord*> records{&trail_record, &broken, &trail_record};
+    const ReporterRecord broken{.run = &refused};
+    const std::vector<const ReporterRecord*> records{&trail_record, &broken, &trail_record};
     RunOptions options;
     options.format = builtin_formats().front();
     StringSink out;
-    const auto made = make_records(records, {out, options}, false);
+    const auto made = make_records(records, {out, options}, ReportSettings{}, false);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().kind(), ErrorKind::PermissionDenied);
 }

@@ -140,8 +140,8 @@ TEST(FaultEnding, DeliversTheCasesThatNeverStartedAsNotRun) {
         ASSERT_TRUE(run.ending.complete(row.event).ok());
         ASSERT_EQ(run.formatter.events.size(), 9u);
         const Events tail(run.formatter.events.end() - 7, run.formatter.events.end());
-        EXPECT_EQ(tail, (Events{"start f", "result f ignored", "start g", "result g ignored",
-                                "start d", "result d ignored", "run finish"}));
+        EXPECT_EQ(tail, (Events{"start f", "result f not run", "start g", "result g not run",
+                                "start d", "result d not run", "run finish"}));
         for (std::size_t i = 2; i < run.formatter.results.size(); ++i) {
             EXPECT_EQ(run.formatter.results[i].desc.ignore_message, row.reason);
             EXPECT_EQ(run.formatter.results[i].outcome.message(), row.reason);
@@ -163,9 +163,9 @@ class FailingFormatter final : public ReportFormatter {
             return IoError::from_kind(ErrorKind::BrokenPipe);
         return {};
     }
-    IoResult<bool> on_run_finish(const RunState&) override {
+    IoStatus on_run_finish(const RunState&) override {
         finished = true;
-        return true;
+        return {};
     }
 };
 

@@ -112,6 +112,10 @@ const char* outcome_word(TestOutcome::Kind kind) {
             return "failed_with_message";
         case TestOutcome::Kind::ignored:
             return "ignored";
+        case TestOutcome::Kind::skipped:
+            return "skipped";
+        case TestOutcome::Kind::not_run:
+            return "not_run";
         case TestOutcome::Kind::bench:
             return "bench";
         case TestOutcome::Kind::time_limit_exceeded:

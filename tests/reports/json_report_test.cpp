@@ -89,9 +89,8 @@ TEST(JsonReport, PassingRunOfTheProgramsCases) {
     ASSERT_TRUE(report.on_result(grid_case(), TestOutcome::ok(), std::nullopt, "", state));
     state.passed = 2;
     state.exec_time = 1500us;
-    const IoResult<bool> passed = report.on_run_finish(state);
-    ASSERT_TRUE(passed);
-    EXPECT_TRUE(passed.value());
+    ASSERT_TRUE(report.on_run_finish(state));
+    EXPECT_TRUE(state.run_passed());
     const std::vector<std::string> expected = {
         "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 2 }\n",
         "{ \"type\": \"test\", \"event\": \"started\", \"name\": "
@@ -116,9 +115,8 @@ TEST(JsonReport, RunThatSelectsNothing) {
     state.filtered_out = 2;
     state.exec_time = 0ns;
     ASSERT_TRUE(report.on_run_start(0, std::nullopt));
-    const IoResult<bool> passed = report.on_run_finish(state);
-    ASSERT_TRUE(passed);
-    EXPECT_TRUE(passed.value());
+    ASSERT_TRUE(report.on_run_finish(state));
+    EXPECT_TRUE(state.run_passed());
     EXPECT_EQ(out.text(),
               "{ \"type\": \"suite\", \"event\": \"started\", \"test_count\": 0 }\n"
               "{ \"type\": \"suite\", \"event\": \"ok\", \"passed\": 0, \"failed\": 0, "
@@ -252,9 +250,8 @@ TEST(JsonReport, FailedRunAndTimingReport) {
     state.measured = 3;
     state.filtered_out = 5;
     state.exec_time = 2s + 1ns;
-    const IoResult<bool> passed = report.on_run_finish(state);
-    ASSERT_TRUE(passed);
-    EXPECT_FALSE(passed.value());
+    ASSERT_TRUE(report.on_run_finish(state));
+    EXPECT_FALSE(state.run_passed());
     ASSERT_TRUE(report.on_merged_doctests_times(1.25, 0.000123));
     EXPECT_EQ(out.text(),
               "{ \"type\": \"suite\", \"event\": \"failed\", \"passed\": 1, \"failed\": 2, "
@@ -278,7 +275,7 @@ TEST(JsonReport, WriteErrorIsReturned) {
     EXPECT_EQ(report.on_run_start(1, std::nullopt).error().os_code(), 28);
     EXPECT_FALSE(report.on_test_start(grid_case()));
     EXPECT_FALSE(report.on_result(grid_case(), TestOutcome::ok(), std::nullopt, "", state));
-    const IoResult<bool> finish = report.on_run_finish(state);
+    const IoStatus finish = report.on_run_finish(state);
     ASSERT_FALSE(finish);
     EXPECT_EQ(finish.error().os_code(), 28);
     EXPECT_FALSE(report.on_discovery_start());

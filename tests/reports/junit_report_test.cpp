@@ -26,9 +26,8 @@ TEST(JunitReport, PassingRunOfTheProgramsCases) {
     ASSERT_TRUE(deliver(report, state, defaults_case(), TestOutcome::ok(), std::nullopt, ""));
     EXPECT_EQ(out.writes(), std::vector<std::string>{std::string(declaration)});
     state.exec_time = 2ms;
-    const IoResult<bool> passed = report.on_run_finish(state);
-    ASSERT_TRUE(passed);
-    EXPECT_TRUE(passed.value());
+    ASSERT_TRUE(report.on_run_finish(state));
+    EXPECT_TRUE(state.run_passed());
     ASSERT_EQ(out.writes().size(), 2u);
     EXPECT_EQ(out.text(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><testsuites><testsuite name=\"test\" "
@@ -59,7 +58,7 @@ TEST(JunitReport, ElementPerOutcome) {
     TestDescriptor ignored = make_desc("skipped::one", TestKind::unit);
     ignored.ignore_message = "later";
     const BenchSamples samples{.median = 2, .min = 1, .max = 3, .sum = 10.5, .mb_per_second = 7};
-    // A case the run never started keeps its reason in the outcome.
+    // A case the run never started has an element with its reason.
     TestDescriptor never = make_desc("never", TestKind::unit);
     never.ignore_message = "not run: \"a\" <b>";
     ASSERT_TRUE(report.on_run_start(10, std::nullopt));
@@ -76,19 +75,21 @@ TEST(JunitReport, ElementPerOutcome) {
     ASSERT_TRUE(deliver(report, state, make_desc("slow", TestKind::integration),
                         TestOutcome::time_limit_exceeded(), 2s, "not written"));
     ASSERT_TRUE(deliver(report, state, ignored, TestOutcome::ignored(), std::nullopt, ""));
-    ASSERT_TRUE(deliver(report, state, never, TestOutcome::skipped(*never.ignore_message),
+    ASSERT_TRUE(deliver(report, state, never, TestOutcome::not_run(*never.ignore_message),
                         std::nullopt, ""));
+    // A case that skipped itself has no element, as an ignored one.
+    ASSERT_TRUE(deliver(report, state, ignored, TestOutcome::skipped("no display"), std::nullopt,
+                        "not written"));
     ASSERT_TRUE(deliver(report, state, make_desc("bench_sum", TestKind::unit),
                         TestOutcome::bench(samples), std::nullopt, ""));
     ASSERT_TRUE(deliver(report, state, make_desc("m::pi", TestKind::unit), TestOutcome::failed(),
                         std::nullopt, "<?pi"));
-    const IoResult<bool> passed = report.on_run_finish(state);
-    ASSERT_TRUE(passed);
-    EXPECT_FALSE(passed.value());
+    ASSERT_TRUE(report.on_run_finish(state));
+    EXPECT_FALSE(state.run_passed());
     EXPECT_EQ(out.writes().at(0), declaration);
     EXPECT_EQ(out.writes().at(1),
               "<testsuites><testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" "
-              "failures=\"5\" tests=\"10\" skipped=\"2\" >"
+              "failures=\"5\" tests=\"10\" skipped=\"3\" >"
               "<testcase classname=\"a::b\" name=\"c\" time=\"0.003\"><system-out>"
               "<![CDATA[hi]]>&#xA;<![CDATA[]]></system-out></testcase>"
               "<testcase classname=\"root\" name=\"quiet\" time=\"0.25\"/>"
@@ -116,14 +117,14 @@ TEST(JunitReport, IterationsShareOneDocument) {
     RecordingSink out;
     JunitReport report(out);
     for (std::uint64_t iteration = 0; iteration < 3; ++iteration) {
-        report.start_iteration(iteration);
+        ASSERT_TRUE(report.on_iteration_start({.index = iteration + 1, .total = 3}));
         RunState state = make_state(1, 0, 0);
         ASSERT_TRUE(report.on_run_start(1, std::nullopt));
         const TestOutcome outcome = iteration == 1 ? TestOutcome::failed() : TestOutcome::ok();
         ASSERT_TRUE(deliver(report, state, make_desc("x"), outcome, std::nullopt, ""));
         ASSERT_TRUE(report.on_run_finish(state));
     }
-    ASSERT_TRUE(report.close_iterations());
+    ASSERT_TRUE(report.on_iterations_finish());
     const std::string suite_head = "<testsuite name=\"test\" package=\"test\" id=\"";
     EXPECT_EQ(out.text(), std::string(declaration) + "<testsuites>" + suite_head +
                               "0\" errors=\"0\" failures=\"0\" tests=\"1\" skipped=\"0\" >"
@@ -202,7 +203,7 @@ TEST(JunitReport, WriteErrorIsReturned) {
     RunState state = make_state(1, 0, 0);
     ASSERT_TRUE(report.on_run_start(1, std::nullopt));
     ASSERT_TRUE(deliver(report, state, grid_case(), TestOutcome::ok(), std::nullopt, ""));
-    const IoResult<bool> finish = report.on_run_finish(state);
+    const IoStatus finish = report.on_run_finish(state);
     ASSERT_FALSE(finish);
     EXPECT_EQ(finish.error().os_code(), 28);
     EXPECT_EQ(out.text(), declaration);

@@ -112,9 +112,8 @@ TEST_F(LogFileTest, LogReportRecordsBesideTheShownReport) {
     ASSERT_TRUE(fanout.on_test_discovered(make_desc("listed"), "test"));
     ASSERT_TRUE(fanout.on_result(make_desc("ran"), TestOutcome::ok(), std::nullopt, "", state));
     EXPECT_EQ(shown.seen, (std::vector<std::string>{"listed: ", "ran: test listed\nok ran\n"}));
-    const IoResult<bool> finish = fanout.on_run_finish(state);
-    ASSERT_TRUE(finish);
-    EXPECT_TRUE(finish.value());
+    ASSERT_TRUE(fanout.on_run_finish(state));
+    EXPECT_TRUE(state.run_passed());
     EXPECT_EQ(read(path), "test listed\nok ran\n");
 }
 

@@ -61,7 +61,7 @@ class RecordingFormatter final : public ReportFormatter {
              std::vector<FailedAttempt>(state.attempts.begin(), state.attempts.end())});
         return record("result " + desc.name + " " + outcome_word(outcome));
     }
-    IoResult<bool> on_run_finish(const RunState& state) override {
+    IoStatus on_run_finish(const RunState& state) override {
         passed = state.passed;
         failed = state.failed;
         ignored = state.ignored;
@@ -75,9 +75,7 @@ class RecordingFormatter final : public ReportFormatter {
         }
         for (const CaseOutput& entry : state.successes)
             success_outputs.push_back(entry.output);
-        if (IoStatus status = record("run finish"); !status)
-            return status.error();
-        return state.failed == 0;
+        return record("run finish");
     }
     IoStatus on_merged_doctests_times(double, double) override { return record("doctest times"); }
 
@@ -91,6 +89,10 @@ class RecordingFormatter final : public ReportFormatter {
                 return "failed: " + outcome.message();
             case TestOutcome::Kind::ignored:
                 return "ignored";
+            case TestOutcome::Kind::skipped:
+                return "skipped: " + outcome.message();
+            case TestOutcome::Kind::not_run:
+                return "not run";
             case TestOutcome::Kind::bench:
                 return "bench";
             case TestOutcome::Kind::time_limit_exceeded:
