@@ -19,15 +19,15 @@ namespace runner {
 // A result is sent even when the body ends the thread by cancelling it. The output
 // goes into `capture` when given (the run reads it should the case never end), into
 // a buffer of its own otherwise; the calling thread works for case id + 1 meanwhile.
-void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_t id,
-                    bool no_capture, const std::optional<TimeOptions>& time_options,
-                    ResultQueue& results, std::shared_ptr<CaptureBuffer> capture = nullptr);
+void run_case_here(const TestDescriptor& desc, const TestFn& body, std::uint64_t id,
+                   bool no_capture, const std::optional<TimeOptions>& time_options,
+                   ResultQueue& results, std::shared_ptr<CaptureBuffer> capture = nullptr);
 
 // Runs a benchmark body the same way and sends a bench result with its figures, or
 // failed when it aborted.
-void run_bench_in_process(const TestDescriptor& desc, const BenchFn& body, std::uint64_t id,
-                          bool no_capture, ResultQueue& results,
-                          std::shared_ptr<CaptureBuffer> capture = nullptr);
+void run_bench_here(const TestDescriptor& desc, const BenchFn& body, std::uint64_t id,
+                    bool no_capture, ResultQueue& results,
+                    std::shared_ptr<CaptureBuffer> capture = nullptr);
 
 // Where a case is declared; names the location of aborts that panic() did not raise.
 SourceSite declaration_site(const TestDescriptor& desc);
