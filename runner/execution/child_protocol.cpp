@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include <runner/base/settings.hpp>
@@ -62,39 +63,26 @@ std::optional<TestOutcome> outcome_of(std::uint8_t code, std::string_view messag
     return std::nullopt;
 }
 
-// The record kinds as the frame spells them.
-std::uint8_t wire_kind(FailureRecord::Kind kind) {
-    using K = FailureRecord::Kind;
-    switch (kind) {
-        case K::check:
-            return 0;
-        case K::require:
-            return 1;
-        case K::panic:
-            return 2;
-        case K::exception:
-            return 3;
-        case K::skip:
-            return 4;
-        case K::no_abort:
-            return 5;
-        case K::crash:
-            return 6;
-        case K::exit:
-            return 7;
-        case K::time_limit:
-            return 8;
-    }
-    return 2;  // unreachable: every kind has its code above
+// The record kinds as the frame spells them: each by its place in this list, so that
+// one list says both ways.
+using RecordKind = FailureRecord::Kind;
+constexpr RecordKind wire_kinds[] = {
+    RecordKind::check,     RecordKind::require, RecordKind::panic,
+    RecordKind::exception, RecordKind::skip,    RecordKind::no_abort,
+    RecordKind::crash,     RecordKind::exit,    RecordKind::time_limit,
+};
+
+std::uint8_t wire_kind(RecordKind kind) {
+    std::uint8_t code = 0;
+    while (code < std::size(wire_kinds) && wire_kinds[code] != kind)
+        ++code;
+    return code;  // past the list, which the decoder refuses, for a kind not in it
 }
 
-std::optional<FailureRecord::Kind> kind_of(std::uint8_t code) {
-    using K = FailureRecord::Kind;
-    constexpr K kinds[] = {K::check,    K::require, K::panic, K::exception, K::skip,
-                           K::no_abort, K::crash,   K::exit,  K::time_limit};
-    if (code >= std::size(kinds))
+std::optional<RecordKind> kind_of(std::uint8_t code) {
+    if (code >= std::size(wire_kinds))
         return std::nullopt;
-    return kinds[code];
+    return wire_kinds[code];
 }
 
 void put_u64(std::string& out, std::uint64_t value) {
