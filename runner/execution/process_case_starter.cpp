@@ -54,11 +54,9 @@ std::string ended_early(const ChildEnding& ending, std::string_view when,
 // A result the run made for a child that sent none it could read: listed as a crash.
 CompletedTest lost_child(std::uint64_t id, std::string message,
                          std::optional<std::chrono::nanoseconds> exec_time) {
-    FailureRecords failures;
-    failures.add(failure_of(FailureRecord::Kind::crash, message));
-    return {id,        TestOutcome::failed_with_message(std::move(message)),
-            exec_time, {},
-            {},        std::move(failures)};
+    CompletedTest result{id, TestOutcome::failed_with_message(message), exec_time, {}};
+    result.failures.add(failure_of(FailureRecord::Kind::crash, std::move(message)));
+    return result;
 }
 
 bool ended_cleanly(const ChildEnding& ending) {
@@ -101,14 +99,10 @@ CompletedTest judge(SupervisedChild& child, const std::string& sent, const Child
         return RunClock::now() - child.started_at;
     };
     if (sent.empty()) {
-        FailureRecords failures;
-        std::string message = ended_early(ending, "before the test finished", failures);
-        return {child.id,
-                TestOutcome::failed_with_message(std::move(message)),
-                time_so_far(),
-                {},
-                {},
-                std::move(failures)};
+        CompletedTest result{child.id, TestOutcome::ok(), time_so_far(), {}};
+        result.outcome = TestOutcome::failed_with_message(
+            ended_early(ending, "before the test finished", result.failures));
+        return result;
     }
     std::optional<ChildResult> result = decode_child_result(sent);
     if (!result)

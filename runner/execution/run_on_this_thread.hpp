@@ -15,10 +15,11 @@
 namespace runner {
 
 // Runs the body with its output captured (unless no_capture) and timed (when
-// time_options is present), classifies how it ended and sends the CompletedTest.
-// A result is sent even when the body ends the thread by cancelling it. The output
-// goes into `capture` when given (the run reads it should the case never end), into
-// a buffer of its own otherwise; the calling thread works for case id + 1 meanwhile.
+// time_options is present), classifies how it ended and sends the CompletedTest
+// with the failures the case listed, first first (a skip among them). A result is sent even when
+// the body ends the thread by cancelling it. The output goes into `capture` when given (the run
+// reads it should the case never end), into a buffer of its own otherwise; the calling thread works
+// for case id + 1 meanwhile.
 void run_case_here(const TestDescriptor& desc, const TestFn& body, std::uint64_t id,
                    bool no_capture, const std::optional<TimeOptions>& time_options,
                    ResultQueue& results, std::shared_ptr<CaptureBuffer> capture = nullptr);
