@@ -196,8 +196,11 @@ void join_case(std::optional<WorkerHandle> worker, CompletedTest& result) {
     WorkerJob* job = std::exchange(worker->job_, nullptr);
     join_thread(worker->thread_);
     if (job->aborted_after_send.load(std::memory_order_relaxed) &&
-        result.outcome.kind() == TestOutcome::Kind::ok)
-        result.outcome = TestOutcome::failed_with_message("panicked after reporting success");
+        result.outcome.kind() == TestOutcome::Kind::ok) {
+        std::string message = "panicked after reporting success";
+        result.failures.add(failure_of(FailureRecord::Kind::panic, message));
+        result.outcome = TestOutcome::failed_with_message(std::move(message));
+    }
     // The worker gave up its share as it ended.
     if (worker->pool_ == nullptr) {
         release_signal_stack(job->signal_stack);
