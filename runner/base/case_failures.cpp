@@ -1,6 +1,7 @@
 #include <runner/base/case_failures.hpp>
 
 #include <new>
+#include <utility>
 
 #include <runner/base/fatal_events.hpp>
 
@@ -25,6 +26,16 @@ std::size_t CaseFailures::count() const {
 std::string CaseFailures::first_message() const {
     const std::lock_guard lock(mutex_);
     return first_message_;
+}
+
+void CaseFailures::add(FailureRecord record) {
+    const std::lock_guard lock(mutex_);
+    records_.add(std::move(record));
+}
+
+FailureRecords CaseFailures::take_records() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(records_, FailureRecords{});
 }
 
 CaseFailures* current_case_failures() {

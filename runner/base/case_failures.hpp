@@ -1,5 +1,7 @@
-// The failures a case records and goes on: its non-fatal checks, and the aborts of
-// the threads it started. Shared by the case's thread and every thread it starts,
+// The failures of a case, kept two ways. Counted with the first message: those it
+// records and goes on after (its non-fatal checks, the aborts of the threads it
+// started), which decide its outcome. Listed as data: every failure, fatal ones
+// included, for the reports. Shared by the case's thread and every thread it starts,
 // which may outlive the case, so it counts its owners itself.
 #pragma once
 
@@ -9,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <runner/base/failure_record.hpp>
+
 namespace runner {
 
 class CaseFailures {
@@ -17,6 +21,11 @@ class CaseFailures {
     void record(std::string_view message);
     std::size_t count() const;
     std::string first_message() const;
+
+    // Lists a failure of any kind; the count above stays as it is.
+    void add(FailureRecord record);
+    // The failures listed so far, first first; the list starts again empty.
+    FailureRecords take_records();
 
     void retain() { owners_.fetch_add(1, std::memory_order_relaxed); }
     void release() {
@@ -29,6 +38,7 @@ class CaseFailures {
     mutable std::mutex mutex_;
     std::size_t count_ = 0;
     std::string first_message_;
+    FailureRecords records_;
 };
 
 // The calling thread's record, or null: a case makes none until it records a

@@ -36,8 +36,9 @@ struct ChildStart {
 // How a child ended.
 struct ChildEnding {
     enum class Kind : std::uint8_t {
-        exited,   // its exit status; on Windows also a fatal exception's code
-        signaled  // the number of the signal that ended it (not on Windows)
+        exited,     // its exit status
+        signaled,   // the number of the signal that ended it (not on Windows)
+        exception,  // the code of the fatal exception that ended it (Windows only)
     };
     Kind kind = Kind::exited;
     std::uint32_t code = 0;

@@ -16,7 +16,7 @@
 #include <runner/base/process.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/execution/bench.hpp>
-#include <runner/execution/child_result.hpp>
+#include <runner/execution/child_protocol.hpp>
 #include <runner/execution/failure_report.hpp>
 #include <runner/execution/start_case.hpp>
 
@@ -49,13 +49,16 @@ std::optional<TestCase> named_case(std::span<const TestCase> cases, const std::s
 void run_case_if_child(std::span<const TestCase> cases) {
     // The channel's variable goes as the channel is opened: a program the case starts
     // that is this one again runs as usual, though it inherits the case's name.
-    const std::optional<std::string> name = raw_environment(setting_name(child_setting::name));
-    if (!name || !raw_environment(setting_name(child_setting::channel)))
+    const std::optional<std::string> encoded =
+        raw_environment(setting_name(child_setting::request));
+    if (!encoded || !raw_environment(setting_name(child_setting::channel)))
         return;
-    const std::string flags = raw_environment(setting_name(child_setting::flags)).value_or("");
-    const std::optional<TestCase> test = named_case(cases, *name);
+    const std::optional<ChildRequest> request = decode_child_request(*encoded);
+    if (!request)
+        give_up("the run's request is malformed: " + debug_text(*encoded));
+    const std::optional<TestCase> test = named_case(cases, request->name);
     if (!test)
-        give_up("no test is named " + debug_text(*name));
+        give_up("no test is named " + debug_text(request->name));
     // One heap, as in the run: a worker's own arena costs a fresh mapping and its faults.
     share_one_heap();
     // A process the case forks is not this one, and must not send this one's result.
@@ -64,14 +67,14 @@ void run_case_if_child(std::span<const TestCase> cases) {
     const IoResult<int> channel = open_parent_channel(setting_name(child_setting::channel));
     if (!channel)
         give_up("the test's channel cannot be opened: " + channel.error().display());
-    if (flags.find('n') != std::string::npos)
+    if (request->note_shown)
         mark_backtrace_note_written();
 
     // Not captured: what the case prints goes straight to the run's pipe, raw writes
     // and the threads it starts included.
     RunOptions options;
     options.no_capture = true;
-    options.measure_times = flags.find('t') != std::string::npos;
+    options.measure_times = request->measure_time;
     const auto results = std::make_shared<ResultQueue>();
     std::optional<WorkerHandle> worker = start_case(*test, 0, false, options, results);
     CompletedTest result = results->receive();
@@ -83,10 +86,12 @@ void run_case_if_child(std::span<const TestCase> cases) {
     // Threads the case left behind can no longer hold the run's pipe open.
     if (const IoStatus released = release_standard_output(); !released)
         give_up("the test's output cannot be released: " + released.error().display());
-    const IoStatus sent =
-        write_all(channel.value(), encode_child_result({std::move(result.outcome), result.exec_time,
-                                                        backtrace_note_written()}));
-    end_process(sent ? 0 : 101);
+    const std::optional<std::string> frame =
+        encode_child_result({std::move(result.outcome), result.exec_time, backtrace_note_written(),
+                             std::move(result.failures)});
+    if (!frame)
+        give_up("the test's result has no form to send");
+    end_process(write_all(channel.value(), *frame) ? 0 : 101);
 }
 
 }  // namespace runner

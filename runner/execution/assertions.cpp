@@ -77,19 +77,27 @@ InfoNode::~InfoNode() {
     innermost_info = outer_;
 }
 
-void InfoNode::append_context(std::string& message) {
+std::vector<std::string> InfoNode::append_context(std::string& message) {
     std::vector<const InfoNode*> nodes;
     for (const InfoNode* node = innermost_info; node != nullptr; node = node->outer_)
         nodes.push_back(node);
-    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node)
-        message.append("\n  info: ").append((*node)->text());
+    std::vector<std::string> lines;
+    lines.reserve(nodes.size());
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+        lines.push_back((*node)->text());
+        message.append("\n  info: ").append(lines.back());
+    }
+    return lines;
 }
 
-void assertion_failed(Severity severity, std::string message, const std::source_location& where) {
-    if (severity == Severity::fatal)
-        panic_at(std::move(message), site_of(where));
-    InfoNode::append_context(message);
-    report_failure(site_of(where), message);
+void assertion_failed(Severity severity, FailureRecord record, std::string message,
+                      const std::source_location& where) {
+    if (severity == Severity::fatal) {
+        record.kind = FailureRecord::Kind::require;
+        fail_at(std::move(record), std::move(message), site_of(where));
+    }
+    record.kind = FailureRecord::Kind::check;
+    message = report_listed(std::move(record), std::move(message), site_of(where));
     CaseFailures* failures = case_failures_for_recording();
     if (failures == nullptr)
         // No case to fail at its end: the failure must not pass unnoticed.
@@ -159,7 +167,12 @@ void binary_failed(Severity severity, Compare op, std::string_view expression, s
         text.append("assertion failed: ").append(expression);
     append_message(text, message);
     text.append("\n  left: ").append(left).append("\n right: ").append(right);
-    assertion_failed(severity, std::move(text), where);
+    FailureRecord record;
+    record.expression = expression;
+    record.left = std::move(left);
+    record.right = std::move(right);
+    record.message = std::move(message);
+    assertion_failed(severity, std::move(record), std::move(text), where);
 }
 
 void condition_failed(Severity severity, std::string_view expression, std::string message,
@@ -167,7 +180,10 @@ void condition_failed(Severity severity, std::string_view expression, std::strin
     std::string text = "assertion failed: ";
     text.append(expression);
     append_message(text, message);
-    assertion_failed(severity, std::move(text), where);
+    FailureRecord record;
+    record.expression = expression;
+    record.message = std::move(message);
+    assertion_failed(severity, std::move(record), std::move(text), where);
 }
 
 void near_failed(Severity severity, std::string message, std::string left, std::string right,
@@ -178,7 +194,13 @@ void near_failed(Severity severity, std::string message, std::string left, std::
     text.append("\n     right: ").append(right);
     text.append("\n tolerance: ").append(tolerance);
     text.append("\ndifference: ").append(difference);
-    assertion_failed(severity, std::move(text), where);
+    FailureRecord record;
+    record.left = std::move(left);
+    record.right = std::move(right);
+    record.tolerance = std::move(tolerance);
+    record.difference = std::move(difference);
+    record.message = std::move(message);
+    assertion_failed(severity, std::move(record), std::move(text), where);
 }
 
 std::string describe_current_exception() {
@@ -237,11 +259,14 @@ void throw_failed(Severity severity, ThrowKind kind, std::string_view expression
     }
     text.append(", but it threw ").append(description.empty() ? "nothing" : description);
     append_message(text, message);
-    assertion_failed(severity, std::move(text), where);
+    FailureRecord record;
+    record.expression = expression;
+    record.message = std::move(message);
+    assertion_failed(severity, std::move(record), std::move(text), where);
 }
 
-void skip_case(std::string reason) {
-    throw SkipCase(std::move(reason));
+void skip_case(std::string reason, std::source_location where) {
+    throw SkipCase(std::move(reason), site_of(where));
 }
 
 }  // namespace detail

@@ -30,6 +30,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <runner/base/value_text.hpp>
 #include <runner/execution/panic.hpp>
@@ -81,9 +82,11 @@ namespace detail {
 enum class Severity : unsigned char { nonfatal, fatal };
 
 // The end of every failed assertion: the context of RUNNER_INFO joins the message,
-// the failure report is written; then a fatal one aborts the case, and a non-fatal
-// one is recorded for the case, which goes on (outside any case it aborts too).
-void assertion_failed(Severity severity, std::string message, const std::source_location& where);
+// the failure report is written and `record` (what was checked) listed for the case;
+// then a fatal one aborts the case, and a non-fatal one is recorded for the case,
+// which goes on (outside any case it aborts too).
+void assertion_failed(Severity severity, FailureRecord record, std::string message,
+                      const std::source_location& where);
 
 // Parts of a message: text as it is, other values as value_text shows them.
 template <typename T>
@@ -405,8 +408,9 @@ class InfoNode {
     InfoNode(const InfoNode&) = delete;
     InfoNode& operator=(const InfoNode&) = delete;
 
-    // Appends "\n  info: <text>" for every node in scope on this thread, outermost first.
-    static void append_context(std::string& message);
+    // Appends "\n  info: <text>" for every node in scope on this thread, outermost
+    // first, and returns those texts.
+    static std::vector<std::string> append_context(std::string& message);
 
   protected:
     InfoNode();
@@ -434,7 +438,8 @@ class ScopedInfo final : public InfoNode {
 template <typename... Parts>
 ScopedInfo(const Parts&...) -> ScopedInfo<std::decay_t<const Parts>...>;
 
-[[noreturn]] void skip_case(std::string reason);
+[[noreturn]] void skip_case(std::string reason,
+                            std::source_location where = std::source_location::current());
 
 }  // namespace detail
 }  // namespace runner

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include <runner/execution/failure_report.hpp>
+
 namespace runner {
 
 std::optional<RunClock::time_point> CaseDeadlines::next(const RunningCases& running) const {
@@ -39,10 +41,15 @@ std::optional<CompletedTest> CaseDeadlines::take_timed_out(RunningCases& running
             continue;
         RunningCase late = running.take(candidate);
         starter.let_go(std::move(late.started));
+        std::string message = "timed out after " + std::to_string(limit_->count()) + " s";
+        FailureRecords failures;
+        failures.add(failure_of(FailureRecord::Kind::time_limit, message));
         return CompletedTest{late.id,
-                             TestOutcome::failed_with_message(
-                                 "timed out after " + std::to_string(limit_->count()) + " s"),
-                             running.time_so_far(late, now), late.capture->close()};
+                             TestOutcome::failed_with_message(std::move(message)),
+                             running.time_so_far(late, now),
+                             late.capture->close(),
+                             {},
+                             std::move(failures)};
     }
     return std::nullopt;
 }

@@ -4,7 +4,8 @@
 
 namespace runner {
 
-StartedCase ThreadCaseStarter::start(const CaseRef& test, std::uint64_t id, bool force_ignore,
+StartedCase ThreadCaseStarter::start(const CaseRef& test, std::uint64_t id,
+                                     std::uint64_t /*attempt*/, bool force_ignore,
                                      std::shared_ptr<CaptureBuffer> capture) {
     return StartedCase{
         start_case(test, id, force_ignore, options_, results_, seams_, std::move(capture), &pool_)};

@@ -32,9 +32,9 @@ class CaseStarter {
     virtual ~CaseStarter() = default;
 
     // Starts the case; its result comes later from a receive. What it prints goes
-    // into `capture`.
-    virtual StartedCase start(const CaseRef& test, std::uint64_t id, bool force_ignore,
-                              std::shared_ptr<CaptureBuffer> capture) = 0;
+    // into `capture`. `attempt` counts the case's earlier runs in this iteration.
+    virtual StartedCase start(const CaseRef& test, std::uint64_t id, std::uint64_t attempt,
+                              bool force_ignore, std::shared_ptr<CaptureBuffer> capture) = 0;
     // A result that is already there, without waiting; false when none is.
     virtual bool try_receive(CompletedTest& into) = 0;
     // Waits for a result until the deadline at the latest; false when none came.
@@ -58,8 +58,8 @@ class ThreadCaseStarter final : public CaseStarter {
     ThreadCaseStarter(const RunOptions& options, const ExecutionSeams& seams)
         : options_(options), seams_(seams), results_(std::make_shared<ResultQueue>()) {}
 
-    StartedCase start(const CaseRef& test, std::uint64_t id, bool force_ignore,
-                      std::shared_ptr<CaptureBuffer> capture) override;
+    StartedCase start(const CaseRef& test, std::uint64_t id, std::uint64_t attempt,
+                      bool force_ignore, std::shared_ptr<CaptureBuffer> capture) override;
     bool try_receive(CompletedTest& into) override { return results_->try_receive(into); }
     bool receive_until(Clock::time_point deadline, CompletedTest& into) override {
         return results_->receive_until(deadline, into);

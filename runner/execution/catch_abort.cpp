@@ -4,7 +4,10 @@ namespace runner {
 
 AbortPayload report_foreign_abort(const SourceSite& declared) {
     AbortPayload payload = AbortPayload::from_current_exception();
-    report_failure(declared, payload.report_message());
+    FailureRecord record = failure_of(FailureRecord::Kind::exception);
+    if (payload.is_text())
+        record.message = payload.text();
+    report_and_record(std::move(record), declared, payload.report_message());
     return payload;
 }
 

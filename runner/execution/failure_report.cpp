@@ -1,9 +1,11 @@
 #include <runner/execution/failure_report.hpp>
 
 #include <atomic>
+#include <utility>
 
 #include <runner/base/backtrace.hpp>
 #include <runner/base/capture.hpp>
+#include <runner/base/case_failures.hpp>
 #include <runner/base/paths.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/base/thread_name.hpp>
@@ -44,6 +46,23 @@ void report_failure(const SourceSite& where, std::string_view message) {
     // One write keeps the report whole among other threads' output. Its failure has
     // nowhere to be reported: the abort itself still travels on to the runner.
     (void)write_std_stream(StdStream::err, report);
+}
+
+void report_and_record(FailureRecord record, const SourceSite& where, std::string_view text) {
+    report_failure(where, text);
+    record.file = platform_source_path(where.file);
+    record.line = where.line;
+    record.column = where.column;
+    record.text = text;
+    record_failure(std::move(record));
+}
+
+void record_failure(FailureRecord record) {
+    CaseFailures* const failures = case_failures_for_recording();
+    if (failures == nullptr)
+        return;
+    record.thread = current_thread_name();
+    failures->add(std::move(record));
 }
 
 bool backtrace_note_written() {

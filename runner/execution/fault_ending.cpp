@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <runner/execution/ending_message.hpp>
+#include <runner/execution/failure_report.hpp>
 
 namespace runner {
 namespace {
@@ -18,6 +19,21 @@ FaultEnding* armed_ending = nullptr;
 // Ends the process as the event asks; an error of the reports is lost with it.
 [[noreturn]] void end_by_event(const IoStatus& /*reports*/, const FatalEvent& event) {
     end_by_fatal_event(event);
+}
+
+// What a running case is listed as failing by: the crash or the exit that ended the
+// run; an interrupt is no failure of a case.
+std::optional<FailureRecord::Kind> record_kind(const FatalEvent& event) {
+    switch (event.kind) {
+        case FatalEvent::Kind::fault:
+            return FailureRecord::Kind::crash;
+        case FatalEvent::Kind::exit_call:
+        case FatalEvent::Kind::quick_exit_call:
+            return FailureRecord::Kind::exit;
+        case FatalEvent::Kind::interrupt:
+            break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -79,10 +95,17 @@ IoStatus FaultEnding::complete(const FatalEvent& event) {
     const RunClock::time_point now = RunClock::now();
     for (const RunningCase* running : order) {
         std::string output = running->capture->try_take().value_or(std::string());
-        RUNNER_TRY(events_.deliver(CompletedTest{
-            running->id,
-            TestOutcome::failed_with_message(ending_message(event, running->sent_id == raiser)),
-            running_.time_so_far(*running, now), std::move(output)}));
+        std::string message = ending_message(event, running->sent_id == raiser);
+        FailureRecords failures;
+        if (const std::optional<FailureRecord::Kind> kind = record_kind(event))
+            failures.add(failure_of(*kind, message));
+        RUNNER_TRY(
+            events_.deliver(CompletedTest{running->id,
+                                          TestOutcome::failed_with_message(std::move(message)),
+                                          running_.time_so_far(*running, now),
+                                          std::move(output),
+                                          {},
+                                          std::move(failures)}));
     }
     // A case's own process must not outlive the run.
     starter_.end_all();

@@ -7,7 +7,7 @@
 #include <runner/base/child_process.hpp>
 #include <runner/base/settings.hpp>
 #include <runner/base/threads.hpp>
-#include <runner/execution/child_result.hpp>
+#include <runner/execution/child_protocol.hpp>
 #include <runner/execution/classify_outcome.hpp>
 #include <runner/execution/failure_report.hpp>
 #include <runner/execution/running_cases.hpp>
@@ -33,12 +33,30 @@ constexpr std::size_t supervisor_stack = std::size_t{256} << 10;
 constexpr std::size_t read_size = std::size_t{64} << 10;
 
 // "the test's process crashed with ...": a crash says itself when it came; an exit
-// is told apart from the end of a case that finished.
-std::string ended_early(const ChildEnding& ending, std::string_view when) {
+// is told apart from the end of a case that finished. Listed as the case's failure.
+std::string ended_early(const ChildEnding& ending, std::string_view when,
+                        FailureRecords& failures) {
     std::string text = "the test's process " + describe_child_ending(ending);
-    if (text.find(" exited ") != std::string::npos)
-        text.append(" ").append(when);
+    FailureRecord::Kind kind = FailureRecord::Kind::crash;
+    switch (ending.kind) {
+        case ChildEnding::Kind::exited:
+            text.append(" ").append(when);
+            kind = FailureRecord::Kind::exit;
+            break;
+        case ChildEnding::Kind::signaled:
+        case ChildEnding::Kind::exception:
+            break;
+    }
+    failures.add(failure_of(kind, text));
     return text;
+}
+
+// A result the run made for a child that sent none it could read: listed as a crash.
+CompletedTest lost_child(std::uint64_t id, std::string message,
+                         std::optional<std::chrono::nanoseconds> exec_time) {
+    CompletedTest result{id, TestOutcome::failed_with_message(message), exec_time, {}};
+    result.failures.add(failure_of(FailureRecord::Kind::crash, std::move(message)));
+    return result;
 }
 
 bool ended_cleanly(const ChildEnding& ending) {
@@ -80,27 +98,29 @@ CompletedTest judge(SupervisedChild& child, const std::string& sent, const Child
             return std::nullopt;
         return RunClock::now() - child.started_at;
     };
-    if (sent.empty())
-        return {child.id,
-                TestOutcome::failed_with_message(ended_early(ending, "before the test finished")),
-                time_so_far(),
-                {}};
+    if (sent.empty()) {
+        CompletedTest result{child.id, TestOutcome::ok(), time_so_far(), {}};
+        result.outcome = TestOutcome::failed_with_message(
+            ended_early(ending, "before the test finished", result.failures));
+        return result;
+    }
     std::optional<ChildResult> result = decode_child_result(sent);
     if (!result)
-        return {child.id,
-                TestOutcome::failed_with_message("the test's process sent a malformed result"),
-                time_so_far(),
-                {}};
+        return lost_child(child.id, "the test's process sent a malformed result", time_so_far());
     if (result->note_written)
         mark_backtrace_note_written();
     TestOutcome outcome = std::move(result->outcome);
+    FailureRecords failures = std::move(result->failures);
     if (outcome.kind() == TestOutcome::Kind::ok &&
-        exceeds_time_limit(child.test.desc, child.time_options, result->exec_time))
+        exceeds_time_limit(child.test.desc, child.time_options, result->exec_time)) {
         outcome = TestOutcome::time_limit_exceeded();
+        failures.add(time_limit_record());
+    }
     // What ran on after the result (a thread the case left) may still fail it.
     if (!outcome.is_failure() && !ended_cleanly(ending))
-        outcome = TestOutcome::failed_with_message(ended_early(ending, "after the test finished"));
-    return {child.id, std::move(outcome), result->exec_time, {}};
+        outcome = TestOutcome::failed_with_message(
+            ended_early(ending, "after the test finished", failures));
+    return {child.id, std::move(outcome), result->exec_time, {}, {}, std::move(failures)};
 }
 
 void supervise(SupervisedChild& child) {
@@ -114,11 +134,8 @@ void supervise(SupervisedChild& child) {
     const IoResult<ChildEnding> ending = child.process.wait();
     if (!sent || !ending) {
         const IoError& error = !sent ? sent.error() : ending.error();
-        result = {
-            child.id,
-            TestOutcome::failed_with_message("the run lost the test's process: " + error.display()),
-            std::nullopt,
-            {}};
+        result = lost_child(child.id, "the run lost the test's process: " + error.display(),
+                            std::nullopt);
     } else {
         result = judge(child, sent.value(), ending.value());
     }
@@ -134,15 +151,6 @@ void* supervisor_main(void* raw) {
     return nullptr;
 }
 
-std::string child_flags(const RunOptions& options) {
-    std::string flags;
-    if (options.time_options || options.measure_times)
-        flags.push_back('t');
-    if (backtrace_note_written())
-        flags.push_back('n');
-    return flags;
-}
-
 }  // namespace
 
 ProcessCaseStarter::~ProcessCaseStarter() {
@@ -152,8 +160,8 @@ ProcessCaseStarter::~ProcessCaseStarter() {
     }
 }
 
-StartedCase ProcessCaseStarter::start(const CaseRef& test, std::uint64_t id, bool force_ignore,
-                                      std::shared_ptr<CaptureBuffer> capture) {
+StartedCase ProcessCaseStarter::start(const CaseRef& test, std::uint64_t id, std::uint64_t attempt,
+                                      bool force_ignore, std::shared_ptr<CaptureBuffer> capture) {
     if (force_ignore || test.desc.ignore || test.body.is_bench())
         return StartedCase{
             start_case(test, id, force_ignore, options_, results_, seams_, std::move(capture))};
@@ -161,8 +169,9 @@ StartedCase ProcessCaseStarter::start(const CaseRef& test, std::uint64_t id, boo
         capture = std::make_shared<CaptureBuffer>();
 
     ChildStart how;
-    how.environment = {{setting_name(child_setting::name), test.desc.name},
-                       {setting_name(child_setting::flags), child_flags(options_)}};
+    how.environment = child_request_environment(
+        {test.desc.name, attempt, options_.time_options.has_value() || options_.measure_times,
+         backtrace_note_written()});
     how.capture_output = !options_.no_capture;
     how.channel_variable = setting_name(child_setting::channel);
     const RunClock::time_point started_at = RunClock::now();

@@ -26,8 +26,8 @@ class ProcessCaseStarter final : public CaseStarter {
     // Kills the children still running and waits for their supervisors.
     ~ProcessCaseStarter() override;
 
-    StartedCase start(const CaseRef& test, std::uint64_t id, bool force_ignore,
-                      std::shared_ptr<CaptureBuffer> capture) override;
+    StartedCase start(const CaseRef& test, std::uint64_t id, std::uint64_t attempt,
+                      bool force_ignore, std::shared_ptr<CaptureBuffer> capture) override;
     bool try_receive(CompletedTest& into) override { return results_->try_receive(into); }
     bool receive_until(Clock::time_point deadline, CompletedTest& into) override {
         return results_->receive_until(deadline, into);

@@ -86,8 +86,9 @@ IoStatus Scheduler::start(std::uint64_t id, bool force_ignore, RunClock::time_po
     // Entered first: a case that runs on this thread may end the run while it runs.
     const std::size_t place = parts_.running.enter(id, capture, now, attempt);
     RunningCase& running = parts_.running.at(place);
-    running.started = parts_.starter.start(CaseRef(test.desc, test.body, keep_alive_),
-                                           running.sent_id, force_ignore, std::move(capture));
+    running.started =
+        parts_.starter.start(CaseRef(test.desc, test.body, keep_alive_), running.sent_id, attempt,
+                             force_ignore, std::move(capture));
     return {};
 }
 
@@ -170,8 +171,8 @@ IoResult<bool> Scheduler::start_again(CompletedTest& result) {
     if (result.outcome.is_failure() && failures < options_.retries) {
         if (kept == retried_.end())
             kept = retried_.insert(retried_.end(), Retried{result.id, {}});
-        kept->attempts.push_back(
-            {std::move(result.outcome), result.exec_time, std::move(result.output)});
+        kept->attempts.push_back({std::move(result.outcome), result.exec_time,
+                                  std::move(result.output), std::move(result.failures)});
         // A failed case never was a forced ignore.
         RUNNER_TRY(start(result.id, false, RunClock::now(), kept->attempts.size()));
         return true;

@@ -17,7 +17,7 @@
 #include <runner/base/threads.hpp>
 #include <runner/execution/catch_abort.hpp>
 #include <runner/execution/panic.hpp>
-#include <runner/execution/run_in_process.hpp>
+#include <runner/execution/run_on_this_thread.hpp>
 
 namespace runner {
 
@@ -114,8 +114,8 @@ void* worker_main(void* raw) {
         // A stack overflow in the case must leave room to report it.
         job.signal_stack = install_signal_stack(job.signal_stack);
         try {
-            run_in_process(desc, job.test.body.test(), job.id, job.no_capture, job.time_options,
-                           *job.results, std::move(job.capture));
+            run_case_here(desc, job.test.body.test(), job.id, job.no_capture, job.time_options,
+                          *job.results, std::move(job.capture));
         } catch (const ForcedUnwind&) {
             job.release();
             throw;
@@ -157,8 +157,8 @@ std::optional<WorkerHandle> start_case(const CaseRef& test, std::uint64_t id, bo
     if (const IoStatus routed = install_capture_routing(); !routed)
         panic("failed to set up output capture: " + routed.error().display());
     if (test.body.is_bench()) {
-        run_bench_in_process(test.desc, test.body.bench(), id, options.no_capture, *results,
-                             std::move(capture));
+        run_bench_here(test.desc, test.body.bench(), id, options.no_capture, *results,
+                       std::move(capture));
         return std::nullopt;
     }
 
@@ -184,8 +184,8 @@ std::optional<WorkerHandle> start_case(const CaseRef& test, std::uint64_t id, bo
     free_thread_stack(std::exchange(job->stack, {}));
     if (is_thread_limit(rc)) {
         // The thread limit is reached: run the case here and now instead.
-        run_in_process(test.desc, test.body.test(), id, job->no_capture, job->time_options,
-                       *results, std::move(job->capture));
+        run_case_here(test.desc, test.body.test(), id, job->no_capture, job->time_options, *results,
+                      std::move(job->capture));
         return std::nullopt;
     }
     panic("failed to spawn thread to run test: " + IoError::from_os(rc).display());
@@ -197,8 +197,11 @@ void join_case(std::optional<WorkerHandle> worker, CompletedTest& result) {
     WorkerJob* job = std::exchange(worker->job_, nullptr);
     join_thread(worker->thread_);
     if (job->aborted_after_send.load(std::memory_order_relaxed) &&
-        result.outcome.kind() == TestOutcome::Kind::ok)
-        result.outcome = TestOutcome::failed_with_message("panicked after reporting success");
+        result.outcome.kind() == TestOutcome::Kind::ok) {
+        std::string message = "panicked after reporting success";
+        result.failures.add(failure_of(FailureRecord::Kind::panic, message));
+        result.outcome = TestOutcome::failed_with_message(std::move(message));
+    }
     // The worker gave up its share as it ended.
     if (worker->pool_ == nullptr) {
         release_signal_stack(job->signal_stack);

@@ -39,8 +39,8 @@ constexpr const char* channel_variable = "CHILD_CHECK_CHANNEL";
 constexpr std::size_t large_output_size = std::size_t{6} << 20;
 
 #ifdef _WIN32
-constexpr ChildEnding segv_ending{ChildEnding::Kind::exited, 0xC0000005U};
-constexpr ChildEnding abort_ending{ChildEnding::Kind::exited, 0x40000015U};
+constexpr ChildEnding segv_ending{ChildEnding::Kind::exception, 0xC0000005U};
+constexpr ChildEnding abort_ending{ChildEnding::Kind::exception, 0x40000015U};
 #else
 constexpr ChildEnding segv_ending{ChildEnding::Kind::signaled, SIGSEGV};
 constexpr ChildEnding abort_ending{ChildEnding::Kind::signaled, SIGABRT};

@@ -107,6 +107,9 @@ TEST(CaseDeadlines, ACasePastTheLimitFailsWithWhatItPrintedAndIsLetGo) {
         EXPECT_EQ(late->id, 0u);
         EXPECT_EQ(late->outcome.kind(), TestOutcome::Kind::failed_with_message);
         EXPECT_EQ(late->outcome.message(), "timed out after 2 s");
+        ASSERT_EQ(late->failures.kept.size(), 1u);
+        EXPECT_EQ(late->failures.kept[0].kind, FailureRecord::Kind::time_limit);
+        EXPECT_EQ(late->failures.kept[0].text, "timed out after 2 s");
         EXPECT_EQ(late->output, "printed so far\n");
         EXPECT_EQ(late->exec_time,
                   timed ? std::optional<std::chrono::nanoseconds>(2s) : std::nullopt);

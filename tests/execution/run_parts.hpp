@@ -69,7 +69,7 @@ class FakeStarter final : public CaseStarter {
     void send(CompletedTest result) { sent_.push_back(std::move(result)); }
 
     // Cases are known by their id; results go back under the id the run sent.
-    StartedCase start(const CaseRef&, std::uint64_t sent_id, bool,
+    StartedCase start(const CaseRef&, std::uint64_t sent_id, std::uint64_t, bool,
                       std::shared_ptr<CaptureBuffer> capture) override {
         const std::uint64_t id = sent_id & ((std::uint64_t{1} << 48) - 1);
         if (const auto late = let_go_sent_.find(id);

@@ -271,6 +271,11 @@ TEST(Scheduler, ACaseTimedOutRunsAgainWithAFreshLimit) {
     ASSERT_EQ(rig.formatter.results[0].attempts.size(), 1u);
     EXPECT_EQ(rig.formatter.results[0].attempts[0].outcome.message(), "timed out after 1 s");
     EXPECT_EQ(rig.formatter.results[0].attempts[0].output, "so far\n");
+    // The attempt keeps what it listed as its failures.
+    const FailureRecords& listed = rig.formatter.results[0].attempts[0].failures;
+    ASSERT_EQ(listed.kept.size(), 1u);
+    EXPECT_EQ(listed.kept[0].kind, FailureRecord::Kind::time_limit);
+    EXPECT_EQ(listed.kept[0].text, "timed out after 1 s");
     EXPECT_EQ(rig.state.flaky, 1u);
 }
 

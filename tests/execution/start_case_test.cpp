@@ -226,6 +226,9 @@ TEST(StartCase, AnAbortAfterTheResultWasSentFailsAPassingCase) {
     const std::string stderr_text = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(passed.outcome.kind(), Kind::failed_with_message);
     EXPECT_EQ(passed.outcome.message(), "panicked after reporting success");
+    ASSERT_EQ(passed.failures.kept.size(), 1u);
+    EXPECT_EQ(passed.failures.kept[0].kind, FailureRecord::Kind::panic);
+    EXPECT_EQ(passed.failures.kept[0].text, passed.outcome.message());
     EXPECT_EQ(failed.outcome.kind(), Kind::failed);
     EXPECT_NE(stderr_text.find("\nthread 'late' ("), std::string::npos) << stderr_text;
 

@@ -240,8 +240,14 @@ void ChildProcess::kill() noexcept {
 }
 
 std::string describe_child_ending(const ChildEnding& ending) {
-    if (ending.kind == ChildEnding::Kind::signaled)
-        return "crashed with " + signal_description(static_cast<int>(ending.code));
+    switch (ending.kind) {
+        case ChildEnding::Kind::signaled:
+            return "crashed with " + signal_description(static_cast<int>(ending.code));
+        case ChildEnding::Kind::exception:
+            return "crashed with exception code " + std::to_string(ending.code);
+        case ChildEnding::Kind::exited:
+            break;
+    }
     return "exited with status " + std::to_string(ending.code);
 }
 

@@ -329,7 +329,9 @@ IoResult<ChildEnding> wait(ChildHandles& child) {
     DWORD code = 0;
     if (GetExitCodeProcess(child.process, &code) == 0)
         return IoError::last_os_error();
-    return ChildEnding{ChildEnding::Kind::exited, code};
+    // An exception's code and an abort's own status say a crash; any other an exit.
+    const bool crashed = code == windows::abort_exit_code || is_error_status(code);
+    return ChildEnding{crashed ? ChildEnding::Kind::exception : ChildEnding::Kind::exited, code};
 }
 
 }  // namespace child_platform
@@ -341,10 +343,16 @@ void ChildProcess::kill() noexcept {
 }
 
 std::string describe_child_ending(const ChildEnding& ending) {
-    if (ending.code == windows::abort_exit_code)
-        return "crashed with " + signal_description(SIGABRT);
-    if (is_error_status(ending.code))
-        return "crashed with " + signal_description(static_cast<int>(ending.code));
+    switch (ending.kind) {
+        case ChildEnding::Kind::exception:
+            if (ending.code == windows::abort_exit_code)
+                return "crashed with " + signal_description(SIGABRT);
+            return "crashed with " + signal_description(static_cast<int>(ending.code));
+        case ChildEnding::Kind::signaled:
+            return "crashed with signal " + std::to_string(ending.code);
+        case ChildEnding::Kind::exited:
+            break;
+    }
     return "exited with status " + std::to_string(ending.code);
 }
 

@@ -1,4 +1,4 @@
-#include <runner/execution/run_in_process.hpp>
+#include <runner/execution/run_on_this_thread.hpp>
 
 #include <chrono>
 #include <memory>
@@ -8,6 +8,8 @@
 #include <runner/base/case_failures.hpp>
 #include <runner/base/fatal_events.hpp>
 #include <runner/base/forked_child.hpp>
+#include <runner/base/paths.hpp>
+#include <runner/base/thread_name.hpp>
 #include <runner/execution/bench.hpp>
 #include <runner/execution/catch_abort.hpp>
 #include <runner/execution/classify_outcome.hpp>
@@ -36,7 +38,7 @@ class CaseRun {
     CaseRun& operator=(const CaseRun&) = delete;
     ~CaseRun() {
         if (!sent_)
-            send(TestOutcome::failed(), std::nullopt);
+            send(TestOutcome::failed(), std::nullopt, take_records());
         release_failures();
         set_thread_case_tag(previous_tag_);
     }
@@ -50,6 +52,12 @@ class CaseRun {
         return failures->first_message();
     }
 
+    // The failures the case listed so far, first first.
+    FailureRecords take_records() {
+        CaseFailures* failures = current_case_failures();
+        return failures != nullptr ? failures->take_records() : FailureRecords{};
+    }
+
     // Calls body with the output captured unless no_capture; an abort becomes its payload.
     template <typename Body>
     std::optional<AbortPayload> call(Body&& body) {
@@ -59,12 +67,14 @@ class CaseRun {
         return call_catching_abort(std::forward<Body>(body), declaration_site(desc_));
     }
 
-    void send(TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time) {
+    void send(TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time,
+              FailureRecords failures) {
         // A child the case forked, back here: the run's own process sends the result.
         if (in_forked_child())
             end_forked_child(outcome.is_failure() ? 101 : 0);
         sent_ = true;
-        results_.send({id_, std::move(outcome), exec_time, buffer_->close()});
+        results_.send(
+            {id_, std::move(outcome), exec_time, buffer_->close(), {}, std::move(failures)});
     }
 
   private:
@@ -85,59 +95,80 @@ class CaseRun {
     bool sent_ = false;
 };
 
+// A skip is listed beside the failures: where it was called, with its reason.
+FailureRecord skip_record(const SkipCase& skip) {
+    FailureRecord record = failure_of(FailureRecord::Kind::skip);
+    record.file = platform_source_path(skip.where().file);
+    record.line = skip.where().line;
+    record.column = skip.where().column;
+    record.message = skip.reason();
+    record.text = skip.reason();
+    record.thread = current_thread_name();
+    return record;
+}
+
 }  // namespace
 
 SourceSite declaration_site(const TestDescriptor& desc) {
     return {desc.source_file, desc.start_line, desc.start_col};
 }
 
-void run_in_process(const TestDescriptor& desc, const TestFn& body, std::uint64_t id,
-                    bool no_capture, const std::optional<TimeOptions>& time_options,
-                    ResultQueue& results, std::shared_ptr<CaptureBuffer> capture) {
+void run_case_here(const TestDescriptor& desc, const TestFn& body, std::uint64_t id,
+                   bool no_capture, const std::optional<TimeOptions>& time_options,
+                   ResultQueue& results, std::shared_ptr<CaptureBuffer> capture) {
     CaseRun run(desc, id, no_capture, std::move(capture), results);
-    std::optional<std::string> skip_reason;
+    std::optional<SkipCase> skip;
     const auto start = std::chrono::steady_clock::now();
     const std::optional<AbortPayload> payload = run.call([&]() -> std::optional<AbortPayload> {
         TestFnResult result;
         try {
             result = body();
-        } catch (const SkipCase& skip) {
-            skip_reason = skip.reason();
+        } catch (const SkipCase& skipped) {
+            skip = skipped;
             return std::nullopt;
         }
         if (result.ok())
             return std::nullopt;
         // A returned failure counts as an abort: it leaves a report like one, at the
         // case's declaration, so that its text reaches every report format.
-        report_failure(declaration_site(desc), result.failure_text());
+        FailureRecord record = failure_of(FailureRecord::Kind::panic);
+        record.message = result.failure_text();
+        report_and_record(std::move(record), declaration_site(desc), result.failure_text());
         return AbortPayload::text(result.failure_text());
     });
     std::optional<std::chrono::nanoseconds> exec_time;
     if (time_options)
         exec_time = std::chrono::steady_clock::now() - start;
+    FailureRecords failures = run.take_records();
     // Failures recorded on the way fail the case whatever its ending; the first one's
     // message is the case's.
-    if (std::optional<std::string> failure = run.first_recorded_failure())
-        run.send(TestOutcome::failed_with_message(std::move(*failure)), exec_time);
-    else if (skip_reason)
-        run.send(TestOutcome::skipped(std::move(*skip_reason)), std::nullopt);
-    else
-        run.send(classify_outcome(desc, payload, time_options, exec_time), exec_time);
+    if (std::optional<std::string> failure = run.first_recorded_failure()) {
+        run.send(TestOutcome::failed_with_message(std::move(*failure)), exec_time,
+                 std::move(failures));
+    } else if (skip) {
+        failures.add(skip_record(*skip));
+        run.send(TestOutcome::skipped(skip->reason()), std::nullopt, std::move(failures));
+    } else {
+        TestOutcome outcome = classify_outcome(desc, payload, time_options, exec_time, &failures);
+        run.send(std::move(outcome), exec_time, std::move(failures));
+    }
 }
 
-void run_bench_in_process(const TestDescriptor& desc, const BenchFn& body, std::uint64_t id,
-                          bool no_capture, ResultQueue& results,
-                          std::shared_ptr<CaptureBuffer> capture) {
+void run_bench_here(const TestDescriptor& desc, const BenchFn& body, std::uint64_t id,
+                    bool no_capture, ResultQueue& results, std::shared_ptr<CaptureBuffer> capture) {
     CaseRun run(desc, id, no_capture, std::move(capture), results);
     BenchSamples samples;
     const std::optional<AbortPayload> payload = run.call([&]() -> std::optional<AbortPayload> {
         samples = measure_benchmark(body);
         return std::nullopt;
     });
+    FailureRecords failures = run.take_records();
     if (std::optional<std::string> failure = run.first_recorded_failure())
-        run.send(TestOutcome::failed_with_message(std::move(*failure)), std::nullopt);
+        run.send(TestOutcome::failed_with_message(std::move(*failure)), std::nullopt,
+                 std::move(failures));
     else
-        run.send(payload ? TestOutcome::failed() : TestOutcome::bench(samples), std::nullopt);
+        run.send(payload ? TestOutcome::failed() : TestOutcome::bench(samples), std::nullopt,
+                 std::move(failures));
 }
 
 }  // namespace runner
