@@ -16,11 +16,11 @@ SOURCE = "examples/github_annotations/cases.cpp"
 # One line per failure, at the failure's own line and column; "%", CR and LF escaped
 # in messages, and also ":" and "," in properties.
 EXPECTED = [
-    f"::error file={SOURCE},line=15,col=5,title=rounds_a_share::"
+    f"::error file={SOURCE},line=16,col=5,title=rounds_a_share::"
     "assertion `left == right` failed%0A  left: 49%0A right: 50",
-    f"::error file={SOURCE},line=19,col=18,title=reports_a_share::"
+    f"::error file={SOURCE},line=20,col=18,title=reports_a_share::"
     "share: 50%25%0D%0Aof 2, at most",
-    f"::error file={SOURCE},line=24,col=5,title=fits_in_a_byte%3A%3Astd%3A%3Apair<char%2C int>::"
+    f"::error file={SOURCE},line=25,col=5,title=fits_in_a_byte%3A%3Astd%3A%3Apair<char%2C int>::"
     "assertion failed: sizeof(TestType) == 1%0A  left: 8%0A right: 1",
     f"::error file={SOURCE},line=32,col=5,title=keeps_a_range::"
     "assertion failed: low == 0%0A  left: 3%0A right: 0",

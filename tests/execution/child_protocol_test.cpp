@@ -46,7 +46,6 @@ TEST(ChildResult, EveryOutcomeComesBackAsSent) {
          false,
          {}},
         {TestOutcome::failed_with_message(""), std::nullopt, false, {}},
-        {TestOutcome::ignored(), std::nullopt, false, {}},
         {TestOutcome::skipped("no display"), std::nullopt, true, {}},
         {TestOutcome::time_limit_exceeded(), 2s, false, {}},
     };
@@ -86,8 +85,12 @@ TEST(ChildResult, FailureRecordsComeBackWholeInOrderWithTheCountOfTheRest) {
     EXPECT_EQ(full.failures.dropped, 7u);
 }
 
-TEST(ChildResult, EncodesNoBenchmarkFigures) {
-    EXPECT_FALSE(encode_child_result({TestOutcome::bench({}), std::nullopt, false, {}}));
+// What only the run decides: a benchmark's figures (one runs there as a test), a
+// case ignored or never started.
+TEST(ChildResult, EncodesNoOutcomeThatACaseProcessNeverSends) {
+    for (const TestOutcome& outcome : {TestOutcome::bench({}), TestOutcome::ignored(),
+                                       TestOutcome::not_run("the run ended early")})
+        EXPECT_FALSE(encode_child_result({outcome, std::nullopt, false, {}}));
 }
 
 TEST(ChildResult, RefusesWhatIsNotExactlyOneResult) {
