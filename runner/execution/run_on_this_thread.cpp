@@ -38,7 +38,7 @@ class CaseRun {
     CaseRun& operator=(const CaseRun&) = delete;
     ~CaseRun() {
         if (!sent_)
-            send(TestOutcome::failed(), std::nullopt, take_records());
+            send_failed();
         release_failures();
         set_thread_case_tag(previous_tag_);
     }
@@ -68,7 +68,7 @@ class CaseRun {
     }
 
     void send(TestOutcome outcome, std::optional<std::chrono::nanoseconds> exec_time,
-              FailureRecords failures) {
+              FailureRecords&& failures) {
         // A child the case forked, back here: the run's own process sends the result.
         if (in_forked_child())
             end_forked_child(outcome.is_failure() ? 101 : 0);
@@ -78,6 +78,12 @@ class CaseRun {
     }
 
   private:
+    // The thread unwinds without a result: out of line, so that the run of a case
+    // that sent one pays nothing for it.
+    [[gnu::noinline]] void send_failed() {
+        send(TestOutcome::failed(), std::nullopt, take_records());
+    }
+
     // Gives up this thread's share of the case's record: threads the case started may
     // still hold theirs.
     void release_failures() {
@@ -107,6 +113,17 @@ FailureRecord skip_record(const SkipCase& skip) {
     return record;
 }
 
+// A returned failure counts as an abort: it leaves a report like one, at the case's
+// declaration, so that its text reaches every report format. Out of line, so that
+// the body's call stays as small as a passing case needs.
+[[gnu::noinline]] AbortPayload returned_failure(const TestDescriptor& desc,
+                                                const std::string& text) {
+    FailureRecord record = failure_of(FailureRecord::Kind::panic);
+    record.message = text;
+    report_and_record(std::move(record), declaration_site(desc), text);
+    return AbortPayload::text(text);
+}
+
 }  // namespace
 
 SourceSite declaration_site(const TestDescriptor& desc) {
@@ -129,12 +146,7 @@ void run_case_here(const TestDescriptor& desc, const TestFn& body, std::uint64_t
         }
         if (result.ok())
             return std::nullopt;
-        // A returned failure counts as an abort: it leaves a report like one, at the
-        // case's declaration, so that its text reaches every report format.
-        FailureRecord record = failure_of(FailureRecord::Kind::panic);
-        record.message = result.failure_text();
-        report_and_record(std::move(record), declaration_site(desc), result.failure_text());
-        return AbortPayload::text(result.failure_text());
+        return returned_failure(desc, result.failure_text());
     });
     std::optional<std::chrono::nanoseconds> exec_time;
     if (time_options)
