@@ -2,7 +2,8 @@
 // decoders, as a result frame and as a request. Properties: anything either accepts
 // encodes back to exactly the same bytes (one form per frame, nothing ignored on the
 // way); an accepted result carries a message only on an outcome that has one, never a
-// benchmark's figures, and a list of failures as a case keeps it.
+// benchmark's figures nor an outcome only the run decides, and a list of failures as
+// a case keeps it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,12 +21,13 @@ void check_result(std::string_view bytes) {
         return;
     if (runner::encode_child_result(*result) != bytes)
         std::abort();
-    const runner::TestOutcome::Kind kind = result->outcome.kind();
-    if (!result->outcome.message().empty() &&
-        kind != runner::TestOutcome::Kind::failed_with_message &&
-        kind != runner::TestOutcome::Kind::ignored)
+    using Kind = runner::TestOutcome::Kind;
+    const Kind kind = result->outcome.kind();
+    if (!result->outcome.message().empty() && kind != Kind::failed_with_message &&
+        kind != Kind::skipped)
         std::abort();
-    if (kind == runner::TestOutcome::Kind::bench)
+    // Only the run decides these: a case's process never sends them.
+    if (kind == Kind::bench || kind == Kind::ignored || kind == Kind::not_run)
         std::abort();
     const runner::FailureRecords& failures = result->failures;
     if (failures.kept.size() > runner::FailureRecords::limit ||
