@@ -1,5 +1,7 @@
 #include <runner/entry/reporters.hpp>
 
+#include <utility>
+
 #include <runner/core/reporter_adapter.hpp>
 #include <runner/core/run_options.hpp>
 
@@ -61,9 +63,12 @@ std::unique_ptr<ReportFormatter> make_shown(FormatTable formats, const FormatReq
     const ReportFormat& format = *request.options.format;
     if (format.reporter != nullptr) {
         const ReporterFactory own = listing ? format.reporter->listing : format.reporter->run;
-        if (own != nullptr)
-            return std::make_unique<ReporterAdapter>(own(reporter_request(request, settings)),
-                                                     settings);
+        if (own != nullptr) {
+            std::unique_ptr<Reporter> made = own(reporter_request(request, settings));
+            if (made == nullptr)
+                return nullptr;
+            return std::make_unique<ReporterAdapter>(std::move(made), settings);
+        }
     } else if (!listing) {
         return format.run(request);
     } else if (format.listing != nullptr) {

@@ -34,7 +34,8 @@ std::optional<std::string> format_table_error(FormatTable formats);
 
 // The formatter that shows a run, or a listing, in request.options.format; a format
 // without a listing of its own lists as the table's first does. A program's own
-// format is made from `settings`, which must outlive the formatter.
+// format is made from `settings`, which must outlive the formatter; null when that
+// format's factory made no reporter.
 std::unique_ptr<ReportFormatter> make_shown(FormatTable formats, const FormatRequest& request,
                                             const ReportSettings& settings, bool listing);
 

@@ -126,6 +126,15 @@ ReportSettings report_settings(const RunOptions& options, std::uint64_t concurre
             .show_output = options.show_output};
 }
 
+// The shown report; a program's format whose factory made none is refused before
+// anything is written, as a table with a format that makes none is.
+std::unique_ptr<ReportFormatter> shown_or_fail(std::unique_ptr<ReportFormatter> shown,
+                                               const ReportFormat& format) {
+    if (shown == nullptr)
+        fail_with("error: the report format `" + std::string(format.name) + "` makes no formatter");
+    return shown;
+}
+
 template <typename Record>
 std::vector<ReportFormatter*> records_of(const std::unique_ptr<Record>& record) {
     if (!record)
@@ -166,8 +175,8 @@ IoStatus list(const RunOptions& options, std::span<const TestCase> cases,
         report_settings(options, options.test_threads.value_or(1), std::nullopt);
     const std::vector<std::unique_ptr<ReportFormatter>> added =
         open_user_records(reporters, {beside, options}, settings, true);
-    const std::unique_ptr<ReportFormatter> shown =
-        make_shown(reporters.formats, {out, options}, settings, true);
+    const std::unique_ptr<ReportFormatter> shown = shown_or_fail(
+        make_shown(reporters.formats, {out, options}, settings, true), *options.format);
     ReportFanout formatter(*shown, records_of(log), {}, true, followers(added));
     return list_cases_with(options, cases, formatter);
 }
@@ -191,8 +200,10 @@ IoResult<bool> run(RunOptions options, std::span<const TestCase> cases, const Re
     const ReportSettings settings = report_settings(options, concurrency, repeat);
     const std::vector<std::unique_ptr<ReportFormatter>> added = open_user_records(
         reporters, {beside, options, bench_name_width, concurrency > 1}, settings, false);
-    const std::unique_ptr<ReportFormatter> shown = make_shown(
-        reporters.formats, {out, options, bench_name_width, concurrency > 1}, settings, false);
+    const std::unique_ptr<ReportFormatter> shown = shown_or_fail(
+        make_shown(reporters.formats, {out, options, bench_name_width, concurrency > 1}, settings,
+                   false),
+        *options.format);
     ReportFanout formatter(*shown, records_of(log), records_of(xml),
                            options.time_options.has_value(), followers(added));
     if (!repeat)

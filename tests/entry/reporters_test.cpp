@@ -221,6 +221,20 @@ TEST(UserReporterDispatch, AFormatWithoutAListingListsAsTheDefaultFormat) {
     EXPECT_EQ(out.text(), "\n2 tests, 0 benchmarks\n");
 }
 
+TEST(UserReporterDispatch, AFormatWhoseFactoryMakesNoReporterShowsNothing) {
+    const ReporterFormat empty{
+        .name = "empty",
+        .run = [](const ReporterRequest&) { return std::unique_ptr<Reporter>(); },
+        .listing = [](const ReporterRequest&) { return std::unique_ptr<Reporter>(); }};
+    const Reporters reporters = with({&empty});
+    RunOptions options;
+    options.format = reporters.formats.back();
+    StringSink out;
+    const ReportSettings settings;
+    for (const bool listing : {false, true})
+        EXPECT_EQ(make_shown(builtin_formats(), {out, options}, settings, listing), nullptr);
+}
+
 TEST(UserReporterDispatch, ARecordThatCannotBeMadeGivesItsErrorAndNoRecords) {
     const ReporterRecord broken{.run = &refused};
     const std::vector<const ReporterRecord*> records{&trail_record, &broken, &trail_record};
